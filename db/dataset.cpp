@@ -256,19 +256,26 @@ std::vector<Value> Dataset::originalValues(const Row& r) const
 
 Value Dataset::lookupValue(const Field& f, int row) const
 {
-    if (!f.lookupDataset_ || !f.lookupDataset_->isActive()) return Value();
+    if (!f.lookupDataset_ || !f.lookupDataset_->isActive()) return assignedLookup(f, row);
     Dataset* self = const_cast<Dataset*>(this);
     Field* key = self->findField(f.keyField_);
     if (!key) return Value();
     Value k = valueAt(row, *key);
-    if (k.isNull()) return Value();
+    if (k.isNull()) return assignedLookup(f, row);
     Dataset* l = f.lookupDataset_;
     Field* lk = l->findField(f.lookupKeyField_);
     Field* lr = l->findField(f.lookupResultField_);
     if (!lk || !lr) return Value();
     for (int i = 0; i < l->recordCount(); ++i)
         if (l->valueAt(i, *lk).toString() == k.toString()) return l->valueAt(i, *lr);
-    return Value();
+    return assignedLookup(f, row);
+}
+
+Value Dataset::assignedLookup(const Field& f, int row) const
+{
+    const Row& r = rows_[size_t(row)];
+    const int ci = f.index_ - int(columns_.size());
+    return (r.calc && ci >= 0 && ci < int(r.calc->size())) ? (*r.calc)[size_t(ci)] : Value();
 }
 
 Value Dataset::valueAt(int row, const Field& f) const
@@ -303,24 +310,28 @@ void Dataset::computeCalc(int row)
 void Dataset::assign(Field& f, const Value& v)
 {
     if (f.dataset_ != this || f.index_ < 0) throw DbError(QStringLiteral("Polje %1 nije otvoreno.").arg(f.name_));
-    if (f.kind_ == Field::Kind::Lookup) throw DbError(QStringLiteral("Polje %1 se ne može mijenjati.").arg(f.title()));
     bool calcState = state_ == State::CalcFields;
     if (!calcState && state_ != State::Edit && state_ != State::Insert)
         throw DbError(QStringLiteral("Skup podataka nije u načinu uređivanja."));
-    if (calcState && f.kind_ != Field::Kind::Calculated)
+    if (calcState && f.kind_ == Field::Kind::Data)
         throw DbError(QStringLiteral("Polje %1 se ne može mijenjati pri izračunu.").arg(f.name_));
     int row = activeRow();
     Row& r = rows_[size_t(row)];
     Value stored = v;
     // an empty text is no value (the required-field check treats it as missing)
     if (stored.kind() == Value::Kind::Text && stored.toString().isEmpty()) stored = Value();
-    if (f.kind_ == Field::Kind::Calculated) {
+    if (f.kind_ != Field::Kind::Data) {
         if (!r.calc) r.calc = std::make_unique<std::vector<Value>>(size_t(calcCount_));
         (*r.calc)[size_t(f.index_ - int(columns_.size()))] = stored;
         if (calcState) return;
     } else {
         if (!r.values) r.values = std::make_unique<std::vector<Value>>(materialize(r));
         (*r.values)[size_t(f.column_)] = stored;
+        // a new key drops what was assigned to the look-ups that follow it
+        if (r.calc)
+            for (Field* l : fields_)
+                if (l->kind_ == Field::Kind::Lookup && l->keyField_.compare(f.name_, Qt::CaseInsensitive) == 0)
+                    (*r.calc)[size_t(l->index_ - int(columns_.size()))] = Value();
         if (calcCount_ > 0 && onCalcFields) computeCalc(row);
     }
     changedRow(row);

@@ -38,12 +38,17 @@ public:
     bool isData() const { return kind_ == Kind::Data; }   // read from the query (sortable)
     bool isRequired() const { return required_; }
     Field& setRequired(bool r) { required_ = r; return *this; }
+    // Controls bound to a read-only field take no input; code may still assign it.
+    bool isReadOnly() const { return readOnly_; }
+    Field& setReadOnly(bool r) { readOnly_ = r; return *this; }
     Align alignment() const;
     Field& setAlignment(Align a) { align_ = a; alignSet_ = true; return *this; }
     // Runs synchronously inside every assignment to the field.
     Field& setOnChange(std::function<void(Field&)> f) { onChange_ = std::move(f); return *this; }
     bool hasOnChange() const { return bool(onChange_); }
     // Look-up: shows lookupResultField of the row of `dataset` whose lookupKeyField equals keyField.
+    // A look-up field may be assigned: the value stands in for a key that the look-up list does
+    // not hold (yet), until the key field changes.
     Field& setLookup(Dataset* dataset, const QString& keyField, const QString& lookupKeyField, const QString& resultField);
 
     Dataset* dataset() const { return dataset_; }
@@ -68,7 +73,7 @@ private:
     QString name_, title_, displayFormat_, editFormat_, origin_;
     FieldType type_ = FieldType::Text;
     int size_ = 0, scale_ = 0, displayWidth_ = 0;
-    bool visible_ = true, required_ = false, originSet_ = false, alignSet_ = false;
+    bool visible_ = true, required_ = false, readOnly_ = false, originSet_ = false, alignSet_ = false;
     Align align_ = Align::Left;
     Kind kind_ = Kind::Data;
     int index_ = -1, column_ = -1;
@@ -192,6 +197,7 @@ private:
     void writeDeleted(const Deleted& d);
     void bindRowParams(Statement& s, const std::vector<Value>& current, const std::vector<Value>& original);
     Value lookupValue(const Field& f, int row) const;
+    Value assignedLookup(const Field& f, int row) const;
     Row& currentRow();
 
     Statement select_;

@@ -1,0 +1,94 @@
+#include "framework/formlayout.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace fw {
+
+QLabel* label(const QString& text, QWidget* parent, const QString& name)
+{
+    auto* l = new QLabel(text, parent);
+    if (!name.isEmpty()) l->setObjectName(name);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return l;
+}
+
+QLineEdit* lineEdit(const QString& name, QWidget* parent, int width)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    if (width > 0) e->setFixedWidth(width);
+    return e;
+}
+
+void setupMemo(QPlainTextEdit* m, QSize size, bool verticalScrollBar)
+{
+    m->setFixedSize(size);
+    m->setTabChangesFocus(true);   // Tab moves on; Enter starts a new line
+    m->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m->setVerticalScrollBarPolicy(verticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QPlainTextEdit* memo(const QString& name, QWidget* parent, QSize size, bool verticalScrollBar)
+{
+    auto* m = new QPlainTextEdit(parent);
+    m->setObjectName(name);
+    setupMemo(m, size, verticalScrollBar);
+    return m;
+}
+
+int labelColumnWidth(const QWidget* page, const QStringList& labels)
+{
+    const QFontMetrics fm(page->font());
+    int w = 0;
+    for (const QString& t : labels) w = std::max(w, fm.horizontalAdvance(t));
+    return w + 2;
+}
+
+QGridLayout* pageGrid(QWidget* page, const QStringList& labels)
+{
+    auto* g = new QGridLayout(page);
+    g->setContentsMargins(8, 8, 8, 8);
+    g->setHorizontalSpacing(8);
+    g->setVerticalSpacing(4);
+    g->setColumnStretch(2, 1);
+    if (!labels.isEmpty()) g->setColumnMinimumWidth(0, labelColumnWidth(page, labels));
+    return g;
+}
+
+QLabel* addRow(QGridLayout* grid, int row, const QString& text, QWidget* control, bool multiLine)
+{
+    QWidget* page = grid->parentWidget();
+    QLabel* l = label(text, page);
+    if (multiLine) l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setBuddy(control);
+    grid->addWidget(l, row, 0, multiLine ? Qt::AlignTop : Qt::AlignVCenter);
+    grid->addWidget(control, row, 1, Qt::AlignLeft);
+    return l;
+}
+
+namespace {
+class CompactTabStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const int v = QProxyStyle::pixelMetric(metric, option, widget);
+        return metric == PM_TabBarTabHSpace ? std::min(v, 12) : v;
+    }
+};
+} // namespace
+
+void compactTabs(QTabWidget* tabs)
+{
+    QStyle* style = new CompactTabStyle(QStyleFactory::create(tabs->style()->name()));
+    style->setParent(tabs);
+    tabs->tabBar()->setStyle(style);
+}
+
+} // namespace fw

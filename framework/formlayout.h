@@ -1,0 +1,38 @@
+#pragma once
+// Small layout helpers, so that each window declares its controls and its layout and no
+// helper code of its own: a page with a label column, labelled rows, plain edits and memos,
+// compact page tabs.
+#include <QGridLayout>
+#include <QStringList>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class QWidget;
+
+namespace fw {
+
+// A label aligned left and centred vertically.
+QLabel* label(const QString& text, QWidget* parent, const QString& name = {});
+// A one-line edit named `name` (and an optional fixed width).
+QLineEdit* lineEdit(const QString& name, QWidget* parent, int width = 0);
+// A multi-line box: Tab moves on, Enter starts a new line, words wrap; fixed size.
+QPlainTextEdit* memo(const QString& name, QWidget* parent, QSize size, bool verticalScrollBar = false);
+// Sets the usual behaviour of a multi-line box (also for data-bound memos).
+void setupMemo(QPlainTextEdit* m, QSize size, bool verticalScrollBar = false);
+
+// The width of a label column holding the given texts in the page's font.
+int labelColumnWidth(const QWidget* page, const QStringList& labels);
+// A page laid out as a label column and a control column; `labels` are the texts the
+// label column must hold (the widest decides its width, shared by pages given the same list).
+QGridLayout* pageGrid(QWidget* page, const QStringList& labels = {});
+// One row: the label (buddy of the control) and the control, left-aligned; a multi-line
+// control puts its label at its top.
+QLabel* addRow(QGridLayout* grid, int row, const QString& text, QWidget* control, bool multiLine = false);
+
+// Page tabs with less room beside their captions, for dialogs whose tabs share the top
+// edge with other controls.
+void compactTabs(QTabWidget* tabs);
+
+} // namespace fw

@@ -1,0 +1,512 @@
+// The data-bound controls, the pickers with an empty state, the colour swatch and the guarded
+// handlers, on real datasets of a fresh database: what the user types reaches the field once
+// per edit and exactly, refusals keep the focus and write nothing, controls follow the dataset.
+#include "db/datamodule.h"
+#include "db/error.h"
+#include "framework/colors.h"
+#include "framework/datepicker.h"
+#include "framework/dbcontrols.h"
+#include "framework/dialogs.h"
+#include "framework/guard.h"
+#include "fixture.h"
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using db::Decimal;
+using db::Value;
+
+Q_DECLARE_METATYPE(db::Value)
+
+namespace {
+
+// Types a text key by key; letters beyond ASCII (č ć đ š ž) go as text keys.
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 128) QTest::keyClicks(w, QString(c));
+        else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// A contract-shaped scratch row (no row matches, put into insert state) and a window to type in.
+struct Env : testing_support::DataFixture {
+    db::Dataset row{&dm.DB, &dm.IBTransaction2};
+    QWidget window;
+    QVBoxLayout* layout = new QVBoxLayout(&window);
+    QLineEdit* elsewhere = new QLineEdit(&window);   // where the focus goes when a control is left
+    int changes = 0;
+
+    Env()
+    {
+        row.sql() << "select * from UGOVORI" << "where IDUGOVORA=-99";
+        row.open();
+        row.append();
+        layout->addWidget(elsewhere);
+    }
+    template <class W> W* add(W* w)
+    {
+        layout->addWidget(w);
+        return w;
+    }
+    void show()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+    void count(const QString& field)
+    {
+        row.field(field).setOnChange([this](db::Field&) { ++changes; });
+    }
+    // Types into a control and leaves it for another one, as the user does.
+    void typeAndLeave(QWidget* w, const QString& text)
+    {
+        w->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_Backspace);
+        typeText(w, text);
+        elsewhere->setFocus(Qt::TabFocusReason);
+    }
+};
+
+} // namespace
+
+class TstDbControls : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Croatian, QLocale::Croatia)); }
+
+    void decimalEditStoresTheExactValueOnLeaving_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");   // Decimal::toString(2), empty for NULL
+        QTest::newRow("0,1") << "0,1" << "0.10";
+        QTest::newRow("0.2") << "0.2" << "0.20";
+        QTest::newRow("hr grouping") << "1.234,56" << "1234.56";
+        QTest::newRow("point") << "1234.56" << "1234.56";
+        QTest::newRow("en grouping") << "1,234.56" << "1234.56";
+        QTest::newRow("long grouping") << "1.234.567,8" << "1234567.80";
+        QTest::newRow("halves to even") << "0,125" << "0.12";
+        QTest::newRow("blanks and sign") << " -3,5 " << "-3.50";
+        QTest::newRow("hr thousands alone") << "2.500" << "2500.00";
+        QTest::newRow("separator last") << "12," << "12.00";
+        QTest::newRow("empty is no value") << "" << "";
+    }
+    void decimalEditStoresTheExactValueOnLeaving()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Env e;
+        auto* cijena = e.add(new fw::TDBEdit(&e.window, &e.row, "CIJENA"));
+        e.row.setValue("CIJENA", Decimal(7));
+        e.count("CIJENA");
+        e.show();
+        e.typeAndLeave(cijena, typed);
+        const Value v = e.row.value("CIJENA");
+        QCOMPARE(v.isNull() ? QString() : v.toDecimal().toString(2), stored);
+        QCOMPARE(e.changes, 1);
+        QVERIFY(e.dialogs.shown.empty());
+    }
+
+    void sumsOfTypedDecimalsAreExact()
+    {
+        Env e;
+        auto* a = e.add(new fw::TDBEdit(&e.window, &e.row, "REZERVACIJA_IZNOS"));
+        auto* b = e.add(new fw::TDBEdit(&e.window, &e.row, "DOSTAVA_IZNOS"));
+        e.show();
+        e.typeAndLeave(a, "0,1");
+        e.typeAndLeave(b, "0,2");
+        QCOMPARE(e.row.value("REZERVACIJA_IZNOS").toDecimal() + e.row.value("DOSTAVA_IZNOS").toDecimal(),
+                 *Decimal::parse("0.3"));
+        // not focused, the display format with the workstation's separators
+        e.row.setValue("REZERVACIJA_IZNOS", *Decimal::parse("1234567.5"));
+        QCOMPARE(a->text(), QString("1.234.567,50"));
+    }
+
+    void textThatIsNotANumberIsRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("decimal letters") << "CIJENA" << "12a" << "'12a' nije ispravan broj.";
+        QTest::newRow("decimal two points") << "CIJENA" << "1,2,3" << "'1,2,3' nije ispravan broj.";
+        QTest::newRow("whole number with decimals") << "KM_POLAZAK" << "2,5" << "'2,5' nije ispravan cijeli broj.";
+        QTest::newRow("whole number letters") << "KM_POLAZAK" << "x" << "'x' nije ispravan cijeli broj.";
+    }
+    void textThatIsNotANumberIsRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, warning);
+        Env e;
+        auto* edit = e.add(new fw::TDBEdit(&e.window, &e.row, field));
+        e.count(field);
+        e.show();
+        e.typeAndLeave(edit, typed);
+        QCOMPARE(e.dialogs.texts("warning"), QStringList{warning});
+        QVERIFY(edit->hasFocus());
+        QCOMPARE(edit->text(), typed);
+        QVERIFY(e.row.value(field).isNull());
+        QCOMPARE(e.changes, 0);
+        // the window's own request before saving meets the same refusal
+        QVERIFY(!fw::commitInput(&e.window));
+        // corrected, it goes in
+        e.typeAndLeave(edit, "2500");
+        QCOMPARE(e.row.value(field).toInt(), 2500);
+        QCOMPARE(e.changes, 1);
+    }
+
+    void wholeNumberShowsGroupsAndTakesThem()
+    {
+        Env e;
+        auto* km = e.add(new fw::TDBEdit(&e.window, &e.row, "KM_POLAZAK"));
+        e.row.field("KM_POLAZAK").setDisplayFormat("###,###,##0");
+        e.show();
+        e.typeAndLeave(km, "12.345");
+        QCOMPARE(e.row.value("KM_POLAZAK").toInt(), 12345);
+        QCOMPARE(km->text(), QString("12.345"));
+        km->setFocus(Qt::TabFocusReason);
+        QCOMPARE(km->text(), QString("12345"));   // the edit format while typing
+    }
+
+    void windowTakesOverTypingBeforeSaving()
+    {
+        Env e;
+        auto* nacin = e.add(new fw::TDBEdit(&e.window, &e.row, "RELACIJA"));
+        e.count("RELACIJA");
+        e.show();
+        nacin->setFocus();
+        QTest::keyClicks(nacin, "Zagreb - Split");
+        QVERIFY(e.row.value("RELACIJA").isNull());   // nothing on each keystroke
+        QVERIFY(fw::commitInput(&e.window));
+        QCOMPARE(e.row.value("RELACIJA").toString(), QString("Zagreb - Split"));
+        QVERIFY(fw::commitInput(&e.window));          // nothing new typed: no second change
+        QCOMPARE(e.changes, 1);
+    }
+
+    void controlsFollowTheDataset()
+    {
+        Env e;
+        e.d.exec({"insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA, RABAT) values (1, 'Ana Horvat', 'NE', 'Ulica', 5)",
+                  "insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA, RABAT) values (2, 'Željko Šimić', 'NE', 'Ulica', null)"});
+        db::Dataset list(&e.dm.DB, &e.dm.Read);
+        list.sql() << "select * from KORISNICI order by IDKORISNIKA";
+        auto* name = e.add(new fw::TDBEdit(&e.window, &list, "NAZIV_KORISNIKA"));
+        auto* rabat = e.add(new fw::TDBEdit(&e.window, &list, "RABAT"));
+        QVERIFY(!name->isEnabled());
+        QCOMPARE(name->text(), QString());
+        list.open();
+        QVERIFY(name->isEnabled());
+        QCOMPARE(name->text(), QString("Ana Horvat"));
+        QCOMPARE(name->maxLength(), 70);
+        QCOMPARE(rabat->text(), QString("5,00"));
+        list.next();
+        QCOMPARE(name->text(), QString("Željko Šimić"));
+        QCOMPARE(rabat->text(), QString());
+        // typing into a browsed row puts it into edit state
+        e.show();
+        e.typeAndLeave(name, "Željko Šimić-Car");
+        QCOMPARE(list.state(), db::Dataset::State::Edit);
+        QCOMPARE(list.value("NAZIV_KORISNIKA").toString(), QString("Željko Šimić-Car"));
+        // assigned from code, shown at once
+        list.setValue("RABAT", Decimal(12));
+        QCOMPARE(rabat->text(), QString("12,00"));
+        list.cancel();
+        QCOMPARE(name->text(), QString("Željko Šimić"));
+        list.close();
+        QVERIFY(!name->isEnabled());
+        QCOMPARE(name->text(), QString());
+    }
+
+    void readOnlyControlsTakeNoInput()
+    {
+        Env e;
+        auto* sveukupno = e.add(new fw::TDBEdit(&e.window, &e.row, "SVEUKUPNO"));
+        auto* kol = e.add(new fw::TDBEdit(&e.window, &e.row, "KOL_DANA"));
+        e.row.field("SVEUKUPNO").setReadOnly(true);
+        sveukupno->link().refresh();
+        QVERIFY(sveukupno->isReadOnly());
+        QCOMPARE(sveukupno->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(sveukupno->palette().color(QPalette::Base), sveukupno->palette().color(QPalette::Window));
+        // the run-time switch, both ways
+        kol->setFieldReadOnly(true);
+        QCOMPARE(kol->focusPolicy(), Qt::NoFocus);
+        kol->setFieldReadOnly(false);
+        QVERIFY(kol->focusPolicy() != Qt::NoFocus);
+        QVERIFY(!kol->isReadOnly());
+        // code still assigns a read-only field
+        e.row.setValue("SVEUKUPNO", Decimal(100));
+        QCOMPARE(sveukupno->text(), QString("100,00"));
+    }
+
+    void memoKeepsLinesAsCrLf()
+    {
+        Env e;
+        auto* memo = e.add(new fw::TDBMemo(&e.window, &e.row, "STARA_OSTECENJA"));
+        e.count("STARA_OSTECENJA");
+        e.show();
+        memo->setFocus();
+        QTest::keyClicks(memo, "Ogrebotina");
+        QTest::keyClick(memo, Qt::Key_Return);
+        QTest::keyClicks(memo, "vrata");
+        e.elsewhere->setFocus(Qt::TabFocusReason);
+        QCOMPARE(e.row.value("STARA_OSTECENJA").toString(), QString("Ogrebotina\r\nvrata"));
+        QCOMPARE(e.changes, 1);
+        e.row.setValue("STARA_OSTECENJA", QString("a\rb\nc"));
+        QCOMPARE(memo->toPlainText(), QString("a\nb\nc"));
+    }
+
+    void checkBoxWritesDaOrNe_data()
+    {
+        QTest::addColumn<Value>("stored");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("DA") << Value("DA") << true;
+        QTest::newRow("NE") << Value("NE") << false;
+        QTest::newRow("NULL") << Value() << false;
+        QTest::newRow("da") << Value("da") << false;
+    }
+    void checkBoxWritesDaOrNe()
+    {
+        QFETCH(Value, stored);
+        QFETCH(bool, ticked);
+        Env e;
+        auto* box = e.add(new fw::TDBCheckBox("Prva pomoć", &e.window, &e.row, "PRVA_POMOC_DN"));
+        e.row.setValue("PRVA_POMOC_DN", stored);
+        QCOMPARE(box->isChecked(), ticked);
+        e.count("PRVA_POMOC_DN");
+        e.show();
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(e.row.value("PRVA_POMOC_DN").toString(), QString(ticked ? "NE" : "DA"));
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(e.row.value("PRVA_POMOC_DN").toString(), QString(ticked ? "DA" : "NE"));
+        QCOMPARE(e.changes, 2);
+    }
+
+    void editableDropDownTakesAnyTextUpToTheColumn()
+    {
+        Env e;
+        auto* nacin = e.add(new fw::TDBComboBox(&e.window, &e.row, "NACIN_PLACANJA",
+                                                {"Gotovina", "Prijenos", "Ček", "Kreditna kartica"}));
+        e.count("NACIN_PLACANJA");
+        e.show();
+        QCOMPARE(nacin->lineEdit()->maxLength(), 20);
+        nacin->setCurrentIndex(2);   // as when the user picks the third item
+        emit nacin->activated(2);
+        QCOMPARE(e.row.value("NACIN_PLACANJA").toString(), QString("Ček"));
+        e.typeAndLeave(nacin, "Virman i još nešto dugačko");
+        QCOMPARE(e.row.value("NACIN_PLACANJA").toString(), QString("Virman i još nešto d"));
+        QCOMPARE(e.changes, 2);
+    }
+
+    void lookUpShowsTheNameOfTheKey()
+    {
+        Env e;
+        e.d.exec({"insert into BOJE values (255, 'Crvena')", "insert into BOJE values (65280, 'Zelena')",
+                  "insert into BOJE values (0, 'Crna')", "insert into BOJE values (16711680, 'Plava')"});
+        db::Dataset boje(&e.dm.DB, &e.dm.Read);
+        boje.sql() << "select * from BOJE";
+        db::Dataset pom(&e.dm.DB, &e.dm.IBTransaction2);
+        pom.sql() << "select * from VOZILA" << "where IDVOZILA=-99";
+        auto* naziv = e.add(new fw::TDBLookupComboBox(&e.window, &pom, "BOJA", &boje, "BOJA", "NAZIV_BOJE"));
+        naziv->setSorted(true);
+        naziv->setClearable(true);
+        boje.open();
+        pom.open();
+        pom.append();
+        int changes = 0;
+        pom.field("BOJA").setOnChange([&](db::Field&) { ++changes; });
+        QCOMPARE(naziv->count(), 4);
+        QCOMPARE(naziv->itemText(0), QString("Crna"));   // sorted by the shown text
+        pom.setValue("BOJA", 255);
+        QCOMPARE(naziv->currentText(), QString("Crvena"));
+        pom.setValue("BOJA", 12345);                      // no row in the list: nothing shown
+        QCOMPARE(naziv->currentText(), QString());
+        changes = 0;
+        e.show();
+        // choosing an entry stores its key
+        naziv->setFocus();
+        naziv->setCurrentIndex(naziv->findText("Zelena"));
+        emit naziv->activated(naziv->findText("Zelena"));
+        QCOMPARE(pom.value("BOJA").toInt(), 65280);
+        // typing part of an entry's text finds it
+        QTest::keyClick(naziv, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(naziv, "lav");
+        QCOMPARE(naziv->completer()->completionCount(), 1);
+        QCOMPARE(naziv->completer()->currentCompletion(), QString("Plava"));
+        QAbstractItemView* popup = naziv->completer()->popup();
+        QVERIFY(popup->isVisible());
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        e.elsewhere->setFocus(Qt::TabFocusReason);
+        QCOMPARE(pom.value("BOJA").toInt(), 16711680);
+        QCOMPARE(naziv->currentText(), QString("Plava"));
+        // a text that is no entry leaves the choice as it was
+        e.typeAndLeave(naziv, "Ljubičasta");
+        QCOMPARE(pom.value("BOJA").toInt(), 16711680);
+        QCOMPARE(naziv->currentText(), QString("Plava"));
+        // Delete empties the choice
+        naziv->setFocus();
+        QTest::keyClick(naziv, Qt::Key_Delete);
+        QVERIFY(pom.value("BOJA").isNull());
+        QCOMPARE(naziv->currentText(), QString());
+        QCOMPARE(changes, 2 + 1);
+        // a name added to the list shows when the list re-opens
+        e.d.exec({"insert into BOJE values (8421504, 'Siva')"});
+        pom.setValue("BOJA", 8421504);
+        QCOMPARE(naziv->currentText(), QString());
+        boje.close();
+        boje.open();
+        QCOMPARE(naziv->currentText(), QString("Siva"));
+    }
+
+    void pickersHaveAnEmptyState()
+    {
+        Env e;
+        auto* date = e.add(new fw::TDatePicker(&e.window));
+        auto* clear = e.add(fw::makeClearButton(&e.window, "BitBtn2", date));
+        QSignalSpy changed(date, &fw::TPickerBase::changed);
+        // from code: shown or empty, silently
+        date->setValue(QDate(2024, 5, 10));
+        QCOMPARE(date->value(), QDate(2024, 5, 10));
+        date->setValue(QDate(2024, 5, 11), true);
+        QVERIFY(date->isEmpty());
+        QVERIFY(!date->value().isValid());
+        QCOMPARE(changed.count(), 0);
+        // the user's first change shows the picker and keeps the focus
+        e.show();
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_Up);
+        QVERIFY(!date->isEmpty());
+        QVERIFY(date->value().isValid());
+        QVERIFY(date->hasFocus());
+        QCOMPARE(changed.count(), 1);
+        // Delete empties it
+        QTest::keyClick(date, Qt::Key_Delete);
+        QVERIFY(date->isEmpty());
+        QCOMPARE(changed.count(), 2);
+        // the clear button empties it
+        date->setValue(QDate(2024, 6, 1));
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QVERIFY(date->isEmpty());
+        QCOMPARE(changed.count(), 3);
+        QTest::mouseClick(clear, Qt::LeftButton);   // already empty: no change
+        QCOMPARE(changed.count(), 3);
+        // empty means nothing is drawn, shown means the date is
+        QCOMPARE(date->findChild<QLineEdit*>()->palette().color(QPalette::Text),
+                 date->findChild<QLineEdit*>()->palette().color(QPalette::Base));
+    }
+
+    void aDateAndTimePairIsEmptyTogether()
+    {
+        Env e;
+        auto* d = e.add(new fw::TDatePicker(&e.window));
+        auto* t = e.add(new fw::TTimePicker(&e.window));
+        fw::DateTimePair pair(d, t);
+        auto* clear = e.add(fw::makeClearButton(&e.window, "BBrisiSatiOd", &pair));
+        QSignalSpy changed(&pair, &fw::DateTimePair::changed);
+        pair.setEmptyWith(QDate(2024, 3, 31), QTime(8, 0));
+        QVERIFY(pair.isEmpty() && t->isEmpty());
+        QVERIFY(!pair.value().isValid());
+        e.show();
+        t->setFocus();
+        QTest::keyClick(t, Qt::Key_Up);   // the hour goes up: both show
+        QVERIFY(!d->isEmpty());
+        QCOMPARE(pair.value(), QDateTime(QDate(2024, 3, 31), QTime(9, 0)));
+        QCOMPARE(changed.count(), 1);
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QVERIFY(d->isEmpty() && t->isEmpty());
+        QCOMPARE(changed.count(), 2);
+        pair.setValue(QDateTime(QDate(2024, 4, 2), QTime(17, 45)));
+        QCOMPARE(pair.value(), QDateTime(QDate(2024, 4, 2), QTime(17, 45)));
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void colourPackingAndBlock()
+    {
+        QCOMPARE(fw::packColor(QColor(255, 0, 0)), 255);
+        QCOMPARE(fw::packColor(QColor(0, 255, 0)), 65280);
+        QCOMPARE(fw::packColor(QColor(0, 0, 255)), 16711680);
+        QCOMPARE(fw::packColor(QColor(1, 2, 3)), 1 + 2 * 256 + 3 * 65536);
+        QCOMPARE(fw::unpackColor(1 + 2 * 256 + 3 * 65536), QColor(1, 2, 3));
+        QImage img(60, 20, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            fw::drawColorBlock(p, img.rect(), Value(255));
+        }
+        QCOMPARE(img.pixelColor(3, 1), QColor(Qt::white));
+        QCOMPARE(img.pixelColor(4, 2), QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(img.pixelColor(55, 17), QColor(0xC0, 0xC0, 0xC0));   // right − 4, bottom − 2
+        QCOMPARE(img.pixelColor(56, 18), QColor(Qt::white));
+        QCOMPARE(img.pixelColor(5, 3), QColor(255, 0, 0));
+        QCOMPARE(img.pixelColor(30, 10), QColor(255, 0, 0));
+        QImage empty(60, 20, QImage::Format_RGB32);
+        empty.fill(Qt::white);
+        QImage before = empty;
+        {
+            QPainter p(&empty);
+            fw::drawColorBlock(p, empty.rect(), Value());
+        }
+        QCOMPARE(empty, before);
+    }
+
+    void swatchOutlineAndColourDialog()
+    {
+        testing_support::DataFixture f;
+        QWidget w;
+        auto* swatch = new fw::TColorSwatch(&w);
+        QCOMPARE(swatch->size(), QSize(65, 21));
+        QSignalSpy chosen(swatch, &fw::TColorSwatch::colorChosen);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(swatch, &enter);
+        QCOMPARE(swatch->outline(), QColor(Qt::black));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(swatch, &leave);
+        QCOMPARE(swatch->outline(), QColor(0xC0, 0xC0, 0xC0));
+        QTest::mouseClick(swatch, Qt::LeftButton);   // a single click does nothing
+        QVERIFY(f.dialogs.shown.empty());
+        f.dialogs.colorAnswers = {QColor(10, 20, 30), std::nullopt};
+        QTest::mouseDClick(swatch, Qt::LeftButton);
+        QCOMPARE(swatch->value(), 10 + 20 * 256 + 30 * 65536);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.at(0).at(0).toInt(), 10 + 20 * 256 + 30 * 65536);
+        QTest::mouseDClick(swatch, Qt::LeftButton);   // cancelled: nothing changes
+        QCOMPARE(swatch->value(), 10 + 20 * 256 + 30 * 65536);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(f.dialogs.texts("color").size(), 2);
+    }
+
+    void aHandlerThatThrowsShowsTheErrorBox()
+    {
+        testing_support::DataFixture f;
+        QWidget w;
+        auto* failing = new QPushButton("Snimi", &w);
+        auto* working = new QPushButton("Dalje", &w);
+        int worked = 0;
+        fw::connectGuarded(failing, &QPushButton::clicked, &w, [&] {
+            db::Statement s(&f.dm.DB, &f.dm.IBTransaction1);
+            s.setSql("insert into NEMA_TABLICE values (1)");
+            s.execQuery();
+        });
+        fw::connectGuarded(working, &QPushButton::clicked, &w, [&] { ++worked; });
+        fw::connectGuarded(working, &QPushButton::clicked, &w, [](bool) { throw std::runtime_error("kvar"); });
+        w.show();
+        QTest::mouseClick(failing, Qt::LeftButton);
+        QCOMPARE(f.dialogs.texts("error").size(), 1);
+        QVERIFY(f.dialogs.texts("error").first().contains("NEMA_TABLICE"));
+        QTest::mouseClick(working, Qt::LeftButton);
+        QCOMPARE(worked, 1);
+        QCOMPARE(f.dialogs.texts("error").last(), QString("kvar"));
+        QTest::mouseClick(failing, Qt::LeftButton);   // still usable
+        QCOMPARE(f.dialogs.texts("error").size(), 3);
+    }
+};
+
+QTEST_MAIN(TstDbControls)
+#include "tst_dbcontrols.moc"
