@@ -261,6 +261,43 @@ private slots:
         QVERIFY(changed.count() >= 1);
         QCOMPARE(model.data(model.index(0, 0)).toString(), QString("Antracit"));
     }
+
+    // A contract row names its customer through a look-up into the customer list; a customer
+    // created meanwhile is not in the open list yet, so the name is assigned and stays until
+    // the key changes.
+    void lookUpFieldsCanBeAssigned()
+    {
+        TempDatabase d;
+        d.exec(kColours);
+        TDataModule1 dm;
+        d.connect(dm);
+        Dataset boje(&dm.DB, &dm.Read);
+        boje.sql() << "select * from BOJE";
+        boje.open();
+        Dataset v(&dm.DB, &dm.IBTransaction2);
+        v.sql() << "select * from VOZILA where IDVOZILA=-99";
+        v.addLookup("NAZIV_BOJE", FieldType::Text, &boje, "BOJA", "BOJA", "NAZIV_BOJE");
+        v.open();
+        v.append();
+        int changes = 0;
+        v.field("NAZIV_BOJE").setOnChange([&](Field&) { ++changes; });
+        v.setValue("BOJA", 255);
+        QCOMPARE(v.value("NAZIV_BOJE").toString(), QString("Crvena"));
+        v.setValue("BOJA", 123);                              // not in the list
+        QVERIFY(v.value("NAZIV_BOJE").isNull());
+        v.setValue("NAZIV_BOJE", QString("Nova boja"));
+        QCOMPARE(v.value("NAZIV_BOJE").toString(), QString("Nova boja"));
+        QCOMPARE(changes, 1);
+        v.setValue("BOJA", 124);                              // a new key drops it
+        QVERIFY(v.value("NAZIV_BOJE").isNull());
+        v.setValue("BOJA", 0);
+        QCOMPARE(v.value("NAZIV_BOJE").toString(), QString("Crna"));
+        // read-only is the controls' business: code still assigns
+        v.field("MARKA").setReadOnly(true);
+        QVERIFY(v.field("MARKA").isReadOnly());
+        v.setValue("MARKA", QString("Škoda"));
+        QCOMPARE(v.value("MARKA").toString(), QString("Škoda"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstDataset)
