@@ -1,4 +1,5 @@
 #include "framework/repunos.h"
+#include "framework/guard.h"
 #include "db/datamodule.h"
 #include "framework/dialogs.h"
 #include <QCheckBox>
@@ -92,8 +93,8 @@ void TFRepUnos::buildUi()
     bl->addWidget(BSnimi);
     outer->addWidget(Ptipke);
 
-    connect(BSnimi, &QPushButton::clicked, this, [this] { BSnimiClick(); });
-    connect(BBrisanje, &QPushButton::clicked, this, [this] { BBrisanjeClick(); });
+    connectGuarded(BSnimi, &QPushButton::clicked, this, [this] { BSnimiClick(); });
+    connectGuarded(BBrisanje, &QPushButton::clicked, this, [this] { BBrisanjeClick(); });
     connect(BIzlaz, &QPushButton::clicked, this, &QDialog::reject);   // Esc does the same
 }
 
@@ -198,13 +199,7 @@ void TFRepUnos::showEvent(QShowEvent* event)
         g.moveCenter(s->availableGeometry().center());
         move(g.topLeft());
     }
-    try {
-        FormShow();
-    } catch (const db::DbError& e) {
-        dialogs().error(e.message(), this);
-    } catch (const std::exception& e) {
-        dialogs().error(QString::fromLocal8Bit(e.what()), this);
-    }
+    guard([this] { FormShow(); });
 }
 
 void TFRepUnos::FormShow()

@@ -36,9 +36,9 @@
 //
 // The values just written stay readable from IBSQL1's parameters after an OK result.
 //
-// Database errors are not caught: they propagate out of BSnimiClick / BBrisanjeClick (and so
-// out of the button's click) to the application's standard error box; the dialog stays open
-// with its contents and Tag unchanged. Before the error leaves, the write transaction is rolled
+// Database errors are not caught by the operations: they propagate out of BSnimiClick /
+// BBrisanjeClick to the guard of the button's handler, which shows the standard error box;
+// the dialog stays open with its contents and Tag unchanged. Before the error leaves, the write transaction is rolled
 // back, so nothing of a half-done save stays pending on the shared IBTransaction1. The show
 // sequence runs inside showEvent, where an escaping exception would break the modal showing,
 // so a failure there is shown in the standard error box (fw::dialogs().error) directly.
