@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
@@ -70,6 +71,29 @@ QLabel* addRow(QGridLayout* grid, int row, const QString& text, QWidget* control
     grid->addWidget(l, row, 0, multiLine ? Qt::AlignTop : Qt::AlignVCenter);
     grid->addWidget(control, row, 1, Qt::AlignLeft);
     return l;
+}
+
+QPushButton* button(const QString& text, const QString& name, int width, QWidget* parent, bool bold)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setFixedSize(width, 32);
+    b->setAutoDefault(false);
+    if (bold) {
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
+    }
+    return b;
+}
+
+void tabOrder(QWidget* first, std::initializer_list<QWidget*> controls)
+{
+    QWidget* previous = first;
+    for (QWidget* w : controls) {
+        if (previous) QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 namespace {

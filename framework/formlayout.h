@@ -4,8 +4,10 @@
 // compact page tabs.
 #include <QGridLayout>
 #include <QStringList>
+#include <initializer_list>
 
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
@@ -30,6 +32,13 @@ QGridLayout* pageGrid(QWidget* page, const QStringList& labels = {});
 // One row: the label (buddy of the control) and the control, left-aligned; a multi-line
 // control puts its label at its top.
 QLabel* addRow(QGridLayout* grid, int row, const QString& text, QWidget* control, bool multiLine = false);
+
+// A push button of the lists' button panels: fixed size, 32 high, bold unless told, never the
+// default button by itself.
+QPushButton* button(const QString& text, const QString& name, int width, QWidget* parent, bool bold = true);
+
+// The Tab key's order: the controls in the order given, after `first` (the page control).
+void tabOrder(QWidget* first, std::initializer_list<QWidget*> controls);
 
 // Page tabs with less room beside their captions, for dialogs whose tabs share the top
 // edge with other controls.
