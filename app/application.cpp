@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "db/error.h"
 #include "framework/dialogs.h"
+#include "framework/dialogs_qt.h"
 #include <QDir>
 #include <QFont>
 #include <QIcon>
@@ -40,7 +41,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     initResources();
     setApplicationName(QStringLiteral("Kavor"));
     setOrganizationName(QStringLiteral("Brelmor"));
-    setApplicationDisplayName(QStringLiteral("Evidencija ugovora o najmu vozila"));
+    fw::setProgramTitle(kProgramTitle);
     installFontSubstitutions();
     loadToolkitTranslation(*this);
     setWindowIcon(QIcon(QStringLiteral(":/kavor/icons/logo.png")));

@@ -7,6 +7,11 @@
 
 namespace kavor {
 
+// The program's title: the main window's caption and the caption of plain message boxes.
+inline const QString kProgramTitle = QStringLiteral("Evidencija ugovora o najmu vozila");
+
+// Every window's caption is its own text: no display name is set, since the window systems
+// append it to the caption of every window and box.
 class Application : public QApplication {
     Q_OBJECT
 public:

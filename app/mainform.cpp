@@ -1,5 +1,6 @@
 #include "app/mainform.h"
 #include "app/aboutform.h"
+#include "app/application.h"
 #include "db/datamodule.h"
 #include "framework/dialogs.h"
 #include "settings/optionform.h"
@@ -67,7 +68,7 @@ const std::vector<Counter>& counters()
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Evidencija ugovora o najmu vozila"));
+    setWindowTitle(kavor::kProgramTitle);
     setFont(arial(12, true));
 
     // banner
@@ -302,7 +303,7 @@ void TMainForm::Action11Execute()
 
 void TMainForm::Action4Execute()
 {
-    settings::TOptionForm* opt = settings::OptionForm();
+    settings::TOptionForm* opt = OptionForm;
     if (!opt) return;
     const int result = opt->exec();
     if (result == QDialog::Accepted && opt->changed()) ConnectDatabase();
@@ -337,7 +338,7 @@ void TMainForm::changeEvent(QEvent* e)
 
 void TMainForm::FormShow()
 {
-    settings::TOptionForm* opt = settings::OptionForm();
+    settings::TOptionForm* opt = OptionForm;
     if (opt) opt->LoadSettings();
     RestoreWindowPosition();
     ConnectDatabase();
@@ -351,8 +352,8 @@ void TMainForm::FormShow()
 void TMainForm::ConnectDatabase()
 {
     statusFailed_ = false;
-    db::TDataModule1* dm = db::DataModule1();
-    settings::TOptionForm* opt = settings::OptionForm();
+    db::TDataModule1* dm = DataModule1;
+    settings::TOptionForm* opt = OptionForm;
     try {
         if (!dm || !opt) throw db::DbError(QStringLiteral("Podatkovni modul nije stvoren."));
         if (dm->DB.isOpen()) dm->DB.close();
@@ -369,7 +370,7 @@ void TMainForm::ConnectDatabase()
 
 void TMainForm::RefreshStatus()
 {
-    db::TDataModule1* dm = db::DataModule1();
+    db::TDataModule1* dm = DataModule1;
     if (!dm) return;
     try {
         db::Statement& q = dm->IBSQL1;
@@ -425,13 +426,16 @@ void TMainForm::RestoreWindowPosition()
     if (left < 0) left = 0;
     int top = read(QStringLiteral("T"), kDesignTop);
     if (top < 0) top = 0;
-    const int width = read(QStringLiteral("W"), kDesignClientWidth + frame.width());
-    const int height = read(QStringLiteral("H"), kDesignClientHeight + frame.height());
+    // A width or height that is not positive stands for the design size.
+    int width = read(QStringLiteral("W"), kDesignClientWidth + frame.width());
+    if (width <= 0) width = kDesignClientWidth + frame.width();
+    int height = read(QStringLiteral("H"), kDesignClientHeight + frame.height());
+    if (height <= 0) height = kDesignClientHeight + frame.height();
     s->endGroup();
 
     // Kept on a visible screen: the window's top strip (where its title bar is) must lie
     // on some screen, else the window is moved onto the primary screen.
-    const QRect titleStrip(left, top, qMax(width, 1), 24);
+    const QRect titleStrip(left, top, width, 24);
     bool visible = false;
     for (QScreen* sc : QGuiApplication::screens()) {
         const QRect common = sc->availableGeometry().intersected(titleStrip);

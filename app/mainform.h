@@ -14,6 +14,8 @@ class QMenuBar;
 class QPushButton;
 class QStatusBar;
 class TAboutForm;
+namespace db { class TDataModule1; }
+namespace settings { class TOptionForm; }
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -51,7 +53,12 @@ public:
     QAction* Action6;    // Vozila / Boje
     QAction* Action11;   // O programu
 
+    // What the main window works with, handed over by the start-up (app/startup.cpp): the
+    // about box, the data module and the settings dialog. Without the data module or the
+    // settings the connection reports its failure.
     TAboutForm* AboutForm = nullptr;
+    db::TDataModule1* DataModule1 = nullptr;
+    settings::TOptionForm* OptionForm = nullptr;
 
     // The windows of the other parts of the program attach their opening here when they are
     // created at start (see app/startup.cpp). Until then the action (and its button) stays

@@ -8,10 +8,14 @@ Startup::Startup()
     AboutForm = std::make_unique<TAboutForm>(MainForm.get());                 //  2
     MainForm->AboutForm = AboutForm.get();
     DataModule1 = std::make_unique<db::TDataModule1>();                       //  3
+    MainForm->DataModule1 = DataModule1.get();
     OptionForm = std::make_unique<settings::TOptionForm>(MainForm.get());     //  4 loads the stored settings
+    MainForm->OptionForm = OptionForm.get();
 
     // 5..17: the windows of vehicles, customers and contracts, in the order listed in
-    // startup.h, each followed by the attach call that enables its menu action. Example:
+    // startup.h, each followed by the attach call that enables its menu action; a window that
+    // works with another one gets it here (a setter or a constructor argument), never through
+    // a global. Example:
     //   FKorisnikUnos = std::make_unique<TFKorisnikUnos>(MainForm.get());   // 10
     //   MainForm->attach(TMainForm::Opens::NewCustomer, [this] {
     //       FKorisnikUnos->TableName = "KORISNICI"; ... FKorisnikUnos->Tag = -1; FKorisnikUnos->exec();

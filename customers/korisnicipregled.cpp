@@ -154,7 +154,6 @@ void TFKorisniciPregled::setPicker(bool on)
 TFKorisnikUnos* TFKorisniciPregled::editor()
 {
     if (editor_) return editor_;
-    if (TFKorisnikUnos* e = TFKorisnikUnos::instance()) return e;
     if (!ownEditor_) ownEditor_ = new TFKorisnikUnos(this);
     return ownEditor_;
 }
@@ -218,10 +217,11 @@ std::optional<PickedCustomer> TFKorisniciPregled::currentCustomer()
     return c;
 }
 
-std::optional<PickedCustomer> pickCustomer(QWidget* owner)
+std::optional<PickedCustomer> pickCustomer(QWidget* owner, TFKorisnikUnos* editor)
 {
     // A fresh instance for one showing: unsorted, with its own find dialog.
     std::unique_ptr<TFKorisniciPregled> picker = std::make_unique<TFKorisniciPregled>(owner);
+    picker->setEditor(editor);
     picker->setPicker(true);
     picker->setWindowModality(Qt::ApplicationModal);
     if (picker->exec() != QDialog::Accepted) return std::nullopt;

@@ -42,8 +42,8 @@ public:
 
     db::Dataset IBQueryKorisnici;      // "select *" / "from KORISNICI", on Read
 
-    // The editor that "Novi korisnik" and a double-click open: the one given here, else the
-    // program's editor, else one of this window's own.
+    // The editor that "Novi korisnik" and a double-click open: the one given here (the
+    // start-up hands over the program's editor), else one of this window's own.
     void setEditor(TFKorisnikUnos* editor) { editor_ = editor; }
     TFKorisnikUnos* editor();
 
@@ -72,6 +72,8 @@ private:
 // The customer chooser of the contract editor: a fresh overview owned by `owner`, shown
 // modally with "Preuzimanje"; the current row when the user took it over with "Preuzimanje"
 // from a list that is not empty, otherwise nothing ("Povratak", the close box, Esc).
-std::optional<PickedCustomer> pickCustomer(QWidget* owner);
+// "Novi korisnik" and a double-click in it open `editor` (the program's editor, which the
+// contract editor gets from the start-up), or one of the chooser's own when none is given.
+std::optional<PickedCustomer> pickCustomer(QWidget* owner, TFKorisnikUnos* editor = nullptr);
 
 } // namespace customers

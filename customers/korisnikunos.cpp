@@ -19,8 +19,6 @@ namespace customers {
 
 namespace {
 
-TFKorisnikUnos* g_instance = nullptr;
-
 const QString kDa = QStringLiteral("DA");
 const QString kNe = QStringLiteral("NE");
 
@@ -103,15 +101,9 @@ TFKorisnikUnos::TFKorisnikUnos(QWidget* parent) : fw::TFRepUnos(parent)
     setWindowTitle(QStringLiteral("Korisnik"));
     buildPages();
     resize(431, 455);
-    if (!g_instance) g_instance = this;
 }
 
-TFKorisnikUnos::~TFKorisnikUnos()
-{
-    if (g_instance == this) g_instance = nullptr;
-}
-
-TFKorisnikUnos* TFKorisnikUnos::instance() { return g_instance; }
+TFKorisnikUnos::~TFKorisnikUnos() = default;
 
 void TFKorisnikUnos::buildPages()
 {

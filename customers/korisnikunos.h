@@ -35,9 +35,6 @@ public:
     explicit TFKorisnikUnos(QWidget* parent = nullptr);
     ~TFKorisnikUnos() override;
 
-    // The editor of the running program (the one created at start), nullptr before.
-    static TFKorisnikUnos* instance();
-
     // Page "Korisnik"
     QLineEdit* NAZIV_KORISNIKA = nullptr;
     QPlainTextEdit* ADRESA = nullptr;

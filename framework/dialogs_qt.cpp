@@ -22,6 +22,20 @@ static QWidget* ownerOf(QWidget* parent)
     return QApplication::activeWindow();
 }
 
+static QString& programTitleText()
+{
+    static QString title;
+    return title;
+}
+
+void setProgramTitle(const QString& title) { programTitleText() = title; }
+
+QString programTitle()
+{
+    const QString& title = programTitleText();
+    return title.isEmpty() ? QApplication::applicationName() : title;
+}
+
 static QString boxTitle(MessageKind kind)
 {
     switch (kind) {
@@ -30,7 +44,7 @@ static QString boxTitle(MessageKind kind)
     case MessageKind::Error: return QStringLiteral("Greška");
     case MessageKind::Plain: break;
     }
-    return QApplication::applicationDisplayName();
+    return programTitle();
 }
 
 void QtDialogs::message(const QString& text, MessageKind kind, QWidget* parent)

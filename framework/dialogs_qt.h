@@ -17,6 +17,11 @@ public:
     bool login(const QString& databaseName, QString& user, QString& password, QWidget* parent = nullptr) override;
 };
 
+// The caption of a plain message box: the program's title, given once at start (the
+// application's name until then).
+void setProgramTitle(const QString& title);
+QString programTitle();
+
 // "Description|*.a;*.b|Other|*.c" (pairs of a description and its patterns) as a Qt name
 // filter list "Description (*.a *.b);;Other (*.c)".
 QString qtNameFilters(const QString& pairedFilter);

@@ -235,10 +235,12 @@ void TFrGrid::GridTitleClick(int column)
 
 void TFrGrid::PronadjiClick()
 {
-    if (!findDialog_) {
-        findDialog_ = new TFLocate(window(), dataSet(), Grid);
-        findDialog_->PrepareFind();
-    }
+    // The field list follows the list as it is at each opening; a list closed at the first
+    // opening is reported once, and a closed list later keeps the fields it had.
+    const bool first = !findDialog_;
+    if (first) findDialog_ = new TFLocate(window(), dataSet(), Grid);
+    db::Dataset* ds = dataSet();
+    if (first || (ds && ds->isActive())) findDialog_->PrepareFind();
     findDialog_->show();
     findDialog_->raise();
     findDialog_->activateWindow();

@@ -74,7 +74,8 @@ public:
     bool SortAscending = false;
     QString OrderClause;
 
-    // The find dialog, created at the first "Pronađi" (nullptr before).
+    // The find dialog, created at the first "Pronađi" (nullptr before) and kept; each
+    // "Pronađi" on an open list refills its field list.
     TFLocate* FindDialog() const { return findDialog_; }
 
     // Reopen the list and go back to the same row number (or the last row when shorter).

@@ -119,20 +119,20 @@ void TFLocate::PrepareFind()
         dialogs().message(QStringLiteral("DataSet nije otvoren"), MessageKind::Error, this);
         return;
     }
+    const QString chosen = chosenField();
     FieldNameComboBox->clear();
     for (int i = 0; i < dataSet_->fieldCount(); ++i) {
         const db::Field& f = dataSet_->field(i);
-        if (f.isVisible() && !db::isBinaryType(f.type())) FieldNameComboBox->addItem(f.title());
+        if (f.isVisible() && !db::isBinaryType(f.type())) FieldNameComboBox->addItem(f.title(), f.name());
     }
+    const int again = chosen.isEmpty() ? -1 : FieldNameComboBox->findData(chosen);
+    if (again >= 0) FieldNameComboBox->setCurrentIndex(again);
     show();
 }
 
-QString TFLocate::FieldForTitle(const QString& title) const
+QString TFLocate::chosenField() const
 {
-    if (!dataSet_) return QString();
-    for (int i = 0; i < dataSet_->fieldCount(); ++i)
-        if (dataSet_->field(i).title() == title) return dataSet_->field(i).name();
-    return QString();
+    return FieldNameComboBox->currentIndex() < 0 ? QString() : FieldNameComboBox->currentData().toString();
 }
 
 void TFLocate::FirstButtonClick() { buttonSearch(true); }
@@ -150,8 +150,7 @@ void TFLocate::buttonSearch(bool fromFirst)
 bool TFLocate::StartSearch(bool fromFirst)
 {
     MatchMode mode = ExactMatchBtn->isChecked() ? Exact : PartialMatchStartBtn->isChecked() ? AtStart : Anywhere;
-    if (FieldNameComboBox->currentIndex() < 0) return false;
-    const QString name = FieldForTitle(FieldNameComboBox->currentText());
+    const QString name = chosenField();
     if (name.isEmpty() || !dataSet_ || !dataSet_->isActive()) return false;
     bool found = false;
     centrePending_ = false;

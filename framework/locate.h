@@ -5,7 +5,7 @@
 //
 //   auto* f = new fw::TFLocate(window(), &query, grid);   // owned by the window
 //   f->PrepareFind();                                      // fills the field list, shows itself
-//   ... later: f->show();
+//   ... later, on an open list: f->PrepareFind() again (refills, keeps the chosen field)
 #include "db/dataset.h"
 #include <QDialog>
 #include <QPointer>
@@ -52,12 +52,14 @@ public:
     QPushButton* NextButton = nullptr;          // "&Sljedeći", default
 
     // "DataSet nije otvoren" when the dataset is missing or closed; otherwise fills the field
-    // list (visible, non-binary fields, by title) and shows the dialog.
+    // list (visible, non-binary fields, by title, in field order; each entry stands for its
+    // own field, also when titles repeat), keeps the field chosen before when it is still
+    // listed, and shows the dialog.
     void PrepareFind();
     // From the first row or from the row after the current one; true when found.
     bool StartSearch(bool fromFirst);
-    // The first field, in field order, whose title is `title`; empty when none.
-    QString FieldForTitle(const QString& title) const;
+    // The name of the field of the chosen entry; empty when none is chosen.
+    QString chosenField() const;
     // Searches `dataSet`; leaves it on the match, or where it was. Throws ConversionError for
     // a non-numeric text in exact mode on a decimal field.
     bool LocateRecord(db::Dataset* dataSet, const QString& fieldName, const QString& text, bool fromFirst,

@@ -344,6 +344,26 @@ void TThemeDBGrid::mouseDoubleClickEvent(QMouseEvent* e)
     if (e->button() == Qt::LeftButton) emit DblClick();
 }
 
+void TThemeDBGrid::mousePressEvent(QMouseEvent* e)
+{
+    // The right button only opens the popup menu (the context-menu event that follows): the
+    // current row and the selection stay where they are.
+    if (e->button() == Qt::RightButton) {
+        e->accept();
+        return;
+    }
+    QTableView::mousePressEvent(e);
+}
+
+void TThemeDBGrid::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::RightButton) {
+        e->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(e);
+}
+
 void TThemeDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);

@@ -9,6 +9,8 @@
 //    selected and the background brush the grid used for the cell (selection colour on the
 //    current row, else the ordinary background); drawFlatCheckBox() draws the check-box glyph;
 //  - react to a double-click anywhere in the grid: connect to DblClick();
+//  - show a popup menu on the context-menu event (a right click leaves the current row and the
+//    selection as they are: the menu works on the row the user had);
 //  - switch the pressed title look off with setAllowTitleClick(false) (title clicks still
 //    reach titleClicked()).
 #include "db/datasetmodel.h"
@@ -94,6 +96,8 @@ signals:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:

@@ -21,8 +21,6 @@
 
 namespace settings {
 
-static TOptionForm* g_instance = nullptr;
-
 static TOptionForm::PrinterSource& printerSource()
 {
     static TOptionForm::PrinterSource source = [] { return QPrinterInfo::availablePrinterNames(); };
@@ -33,8 +31,6 @@ void TOptionForm::setPrinterSource(PrinterSource source)
 {
     printerSource() = source ? std::move(source) : PrinterSource([] { return QPrinterInfo::availablePrinterNames(); });
 }
-
-TOptionForm* TOptionForm::instance() { return g_instance; }
 
 static const QString kDatabaseFilter = QStringLiteral("Interbase baza podataka|*.gdb|Firebird baza podataka|*.fdb");
 static const QString kPictureFilter = QStringLiteral(
@@ -54,6 +50,9 @@ static QLineEdit* flatEdit(const char* name)
     auto* e = named(new QLineEdit, name);
     return e;
 }
+
+// The number of characters the company number's edit takes when typed.
+static constexpr int kMbrTyped = 13;
 
 TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent)
 {
@@ -93,7 +92,7 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent)
     TVKontakt = flatEdit("TVKontakt");
     TvZiro = flatEdit("TvZiro");
     TvMBR = flatEdit("TvMBR");
-    TvMBR->setMaxLength(13);
+    TvMBR->setMaxLength(kMbrTyped);
     Logo = flatEdit("Logo");
     {
         QPalette p = Logo->palette();
@@ -267,6 +266,10 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent)
         connect(e, &QLineEdit::textChanged, this, &TOptionForm::ConnectionFieldChange);
         e->installEventFilter(this);
     }
+    // Back to the typing limit once a longer stored company number is gone (or shortened to it).
+    connect(TvMBR, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.size() <= kMbrTyped && TvMBR->maxLength() != kMbrTyped) TvMBR->setMaxLength(kMbrTyped);
+    });
     connect(Lokal, &QCheckBox::clicked, this, &TOptionForm::LokalClick);
     connect(CheckBox1, &QCheckBox::clicked, this, &TOptionForm::CheckBox1Click);
     connect(Button27, &QPushButton::clicked, this, &TOptionForm::Button27Click);
@@ -275,8 +278,6 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent)
     connect(Button3, &QPushButton::clicked, this, &TOptionForm::Button3Click);
     connect(Button1, &QPushButton::clicked, this, &TOptionForm::Button1Click);
     connect(Button7, &QPushButton::clicked, this, &QDialog::reject);
-
-    g_instance = this;
 
     // creation: built-in connection defaults, the stored settings, the printers, the print setup
     Edit1->setText(defaultDatabasePath());
@@ -290,10 +291,7 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent)
     LoadPrintSetup();
 }
 
-TOptionForm::~TOptionForm()
-{
-    if (g_instance == this) g_instance = nullptr;
-}
+TOptionForm::~TOptionForm() = default;
 
 static QString textValue(const QVariant& v)
 {
@@ -319,7 +317,14 @@ void TOptionForm::LoadSettings()
     text(QStringLiteral("TSjediste"), Sjediste, kDefaultTown);
     text(QStringLiteral("TKontakt"), TVKontakt, kDefaultContact);
     text(QStringLiteral("TZiro"), TvZiro, QString());
-    text(QStringLiteral("TMBR"), TvMBR, QString());
+    // A stored value longer than the edit takes when typed is shown and written back whole:
+    // the limit grows to it for as long as the value is there.
+    TvMBR->setMaxLength(kMbrTyped);
+    {
+        const QString mbr = s->contains(QStringLiteral("TMBR")) ? textValue(s->value(QStringLiteral("TMBR"))) : QString();
+        if (mbr.size() > kMbrTyped) TvMBR->setMaxLength(int(mbr.size()));
+        TvMBR->setText(mbr);
+    }
     text(QStringLiteral("LogoPrint"), Logo, defaultLogoPath());
     CheckBox1->setChecked(s->contains(QStringLiteral("Prompt")) && s->value(QStringLiteral("Prompt")).toInt() == 1);
     CheckBox1Click();

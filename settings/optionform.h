@@ -67,8 +67,6 @@ public:
     using PrinterSource = std::function<QStringList()>;
     static void setPrinterSource(PrinterSource source);
 
-    static TOptionForm* instance();
-
 public slots:
     void LokalClick();
     void CheckBox1Click();
@@ -90,8 +88,5 @@ private:
     bool savePending_ = false;   // one warning for the writes of one close
     bool storeFailed_ = false;
 };
-
-// The dialog of the running program (created fourth at start).
-inline TOptionForm* OptionForm() { return TOptionForm::instance(); }
 
 } // namespace settings

@@ -10,7 +10,7 @@
 #include "framework/dialogs.h"
 #include "framework/locate.h"
 #include "framework/frgrid.h"
-#include "testdb.h"
+#include "fixture.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -27,23 +27,12 @@
 using customers::TDecimalEdit;
 using customers::TFKorisniciPregled;
 using customers::TFKorisnikUnos;
-using testing_support::TempDatabase;
 
 namespace {
 
 using Row = QMap<QString, db::Value>;
 
-struct Env {
-    TempDatabase d;
-    db::TDataModule1 dm;
-    fw::ScriptedDialogs dialogs;
-    Env()
-    {
-        d.connect(dm);
-        fw::installDialogs(&dialogs);
-    }
-    ~Env() { fw::installDialogs(nullptr); }
-
+struct Env : testing_support::DataFixture {
     // Every column of one customer, NULLs included; empty when there is no such row.
     Row row(int id)
     {
@@ -540,32 +529,54 @@ private slots:
         QCOMPARE(ids(), (QList<int>{2, 3, 1}));
     }
 
+    // The list's three "Izdana u" entries of the find dialog: identity card, passport and
+    // driving licence, each searching its own column.
+    void findDialogIssuedIn_data()
+    {
+        QTest::addColumn<int>("entry");        // which "Izdana u", in the order of the columns
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("found");        // the customer found; 0: none
+        QTest::newRow("identity card, Osijek") << 0 << "Osijek" << 2;
+        QTest::newRow("identity card, Pula") << 0 << "Pula" << 0;
+        QTest::newRow("passport, Osijek") << 1 << "Osijek" << 1;
+        QTest::newRow("passport, Zadar") << 1 << "Zadar" << 2;
+        QTest::newRow("driving licence, Split") << 2 << "Split" << 2;
+        QTest::newRow("driving licence, Pula") << 2 << "Pula" << 1;
+        QTest::newRow("driving licence, Osijek") << 2 << "Osijek" << 0;
+    }
     void findDialogIssuedIn()
     {
+        QFETCH(int, entry);
+        QFETCH(QString, place);
+        QFETCH(int, found);
         Env env;
         env.addCustomer(1, "Ana", "OSOBNA_IZDANA_U, PUTOVNICA_IZDANA_U, VOZACKA_IZDANA_U", "'Zadar', 'Osijek', 'Pula'");
         env.addCustomer(2, "Boris", "OSOBNA_IZDANA_U, PUTOVNICA_IZDANA_U, VOZACKA_IZDANA_U", "'Osijek', 'Zadar', 'Split'");
+        env.addCustomer(3, "Cvita");
         TFKorisniciPregled p;
         p.show();
+        p.IBQueryKorisnici.setRecNo(2);
         QTest::mouseClick(p.BitBtn2, Qt::LeftButton);
         fw::TFLocate* f = p.TFrGrid1->FindDialog();
         QVERIFY(f);
         QVERIFY(f->isVisible());
-        QStringList entries;
-        for (int i = 0; i < f->FieldNameComboBox->count(); ++i) entries << f->FieldNameComboBox->itemText(i);
-        QCOMPARE(entries.count("Izdana u"), 3);
-        QCOMPARE(entries.size(), 20);
-        // the third "Izdana u" (driving licence) still searches the identity card's place
-        f->FieldNameComboBox->setCurrentIndex(entries.lastIndexOf("Izdana u"));
-        f->SearchValue->setText("Osijek");
+        QList<int> issuedIn;
+        for (int i = 0; i < f->FieldNameComboBox->count(); ++i)
+            if (f->FieldNameComboBox->itemText(i) == "Izdana u") issuedIn << i;
+        QCOMPARE(issuedIn.size(), 3);
+        QCOMPARE(f->FieldNameComboBox->count(), 20);
+        f->FieldNameComboBox->setCurrentIndex(issuedIn[entry]);
+        f->SearchValue->setText(place);
         f->ExactMatchBtn->setChecked(true);
-        QVERIFY(f->StartSearch(true));
-        QCOMPARE(p.IBQueryKorisnici.value("IDKORISNIKA").toInt(), 2);
-        f->SearchValue->setText("Split");
-        QVERIFY(!f->StartSearch(true));
-        // the popup item opens the same dialog
+        QTest::mouseClick(f->FirstButton, Qt::LeftButton);
+        QCOMPARE(p.IBQueryKorisnici.value("IDKORISNIKA").toInt(), found ? found : 3);
+        QCOMPARE(env.dialogs.texts(), found ? QStringList{} : QStringList{"Ništa nije nađeno."});
+        // the popup item opens the same dialog, on the entry chosen
+        f->hide();
         p.TFrGrid1->Pronadji->trigger();
         QCOMPARE(p.TFrGrid1->FindDialog(), f);
+        QVERIFY(f->isVisible());
+        QCOMPARE(f->FieldNameComboBox->currentIndex(), issuedIn[entry]);
     }
 
     void editorFromTheList()
@@ -576,7 +587,12 @@ private slots:
         env.addCustomer(3, "Cvita");
         TFKorisnikUnos editor;
         TFKorisniciPregled p;
+        // without an editor handed over the list opens one of its own, never another window's
+        QVERIFY(p.editor());
+        QVERIFY(p.editor() != &editor);
+        QCOMPARE(p.editor()->parentWidget(), static_cast<QWidget*>(&p));
         p.setEditor(&editor);
+        QCOMPARE(p.editor(), &editor);
         p.show();
         p.IBQueryKorisnici.setRecNo(1);
         QString seenName;
@@ -655,11 +671,13 @@ private slots:
             env.addCustomer(i, QString("Kupac %1").arg(i), "RABAT", QString::number(i * 2.5, 'f', 2));
         QWidget owner;
         owner.show();
+        TFKorisnikUnos editor;
         TFKorisniciPregled* seen = nullptr;
         whenModal([&](QWidget* w) {
             seen = qobject_cast<TFKorisniciPregled*>(w);
             QVERIFY(seen);
             QCOMPARE(seen->parentWidget(), &owner);
+            QCOMPARE(seen->editor(), &editor);   // the editor handed over, not one of its own
             QVERIFY(seen->BOK->isVisible());
             QVERIFY(seen->BOK->isEnabled());
             QCOMPARE(seen->IBQueryKorisnici.recordCount(), customers);
@@ -668,7 +686,7 @@ private slots:
             if (button == "Esc") QTest::keyClick(seen, Qt::Key_Escape);
             else QTest::mouseClick(seen->findChild<QPushButton*>(button), Qt::LeftButton);
         });
-        const std::optional<customers::PickedCustomer> c = customers::pickCustomer(&owner);
+        const std::optional<customers::PickedCustomer> c = customers::pickCustomer(&owner, &editor);
         QVERIFY(seen);
         QCOMPARE(c.has_value(), picked);
         if (picked) {

@@ -3,8 +3,7 @@
 #include "app/startup.h"
 #include "app/testmain.h"
 #include "framework/dialogs.h"
-#include "tests/shell/shelltest.h"
-#include "testdb.h"
+#include "fixture.h"
 #include <QAction>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,38 +12,27 @@
 #include <memory>
 
 using kavor::Startup;
-using shell_test::TempStores;
 
 class TstCustomersMain : public QObject {
     Q_OBJECT
-    std::unique_ptr<TempStores> stores;
-    std::unique_ptr<testing_support::TempDatabase> db;
-    fw::ScriptedDialogs dialogs;
+    std::unique_ptr<testing_support::ProgramFixture> env;
 
 private slots:
-    void initTestCase() { fw::installDialogs(&dialogs); }
     void init()
     {
-        stores = std::make_unique<TempStores>();
-        db = std::make_unique<testing_support::TempDatabase>();
-        TempStores::setMain(QStringLiteral("DB"), db->path());
-        db->exec({"insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA, MBR) "
-                  "values (1, 'Ana', 'NE', 'Pula', '1')"});
-        db->exec({"SET GENERATOR GEN_KORISNICI_ID TO 1"});
-        dialogs.clear();
+        env = std::make_unique<testing_support::ProgramFixture>();
+        env->db.exec({"insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA, MBR) "
+                       "values (1, 'Ana', 'NE', 'Pula', '1')"});
+        env->db.exec({"SET GENERATOR GEN_KORISNICI_ID TO 1"});
     }
-    void cleanup()
-    {
-        db.reset();
-        stores.reset();
-    }
+    void cleanup() { env.reset(); }
 
     void newCustomerFromTheMenu()
     {
         Startup s;
         TMainForm* m = s.MainForm.get();
         QVERIFY(s.FKorisnikUnos);
-        QCOMPARE(customers::TFKorisnikUnos::instance(), s.FKorisnikUnos.get());
+        QCOMPARE(s.FKorisniciPregled->editor(), s.FKorisnikUnos.get());   // handed over at start
         QCOMPARE(s.FKorisnikUnos->parentWidget(), static_cast<QWidget*>(m));
         QVERIFY(m->Action1->isEnabled());
         m->show();
@@ -69,7 +57,7 @@ private slots:
             }
         });
         m->Action1->trigger();
-        QVERIFY(dialogs.shown.empty());
+        QVERIFY(env->dialogs.shown.empty());
         // back in the main window: the counter follows when it is active again
         QApplication::setActiveWindow(m);
         QCoreApplication::processEvents();
@@ -92,7 +80,7 @@ private slots:
         QTest::mouseClick(p->BitBtn1, Qt::LeftButton);
         QVERIFY(!p->isVisible());
 
-        db->exec({"insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) "
+        env->db.exec({"insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) "
                   "values (2, 'Boris', 'DA', 'Rijeka')"});
         m->Action2->trigger();
         QVERIFY(p->isVisible());
@@ -108,7 +96,7 @@ private slots:
             if (e->isVisible()) e->reject();
         });
         p->TFrGrid1GridDblClick();
-        QVERIFY(dialogs.shown.empty());
+        QVERIFY(env->dialogs.shown.empty());
     }
 };
 

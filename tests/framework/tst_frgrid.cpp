@@ -5,28 +5,28 @@
 #include "framework/dialogs.h"
 #include "framework/frgrid.h"
 #include "framework/locate.h"
-#include "testdb.h"
+#include "fixture.h"
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QDir>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
 using fw::TFrGrid;
-using testing_support::TempDatabase;
 
 namespace {
 
 const QStringList kNames{"Ivana", "ana", "Željko", "Boris", "Čedo", "Marko", "Dora", "Ema", "Hrvoje", "Goran"};
 
-struct Env {
-    TempDatabase d;
-    db::TDataModule1 dm;
-    fw::ScriptedDialogs dialogs;
+struct Env : testing_support::DataFixture {
     db::Dataset query{&dm.DB, &dm.Read};
     QWidget window;
     TFrGrid* frame = new TFrGrid(&window);
@@ -38,8 +38,6 @@ struct Env {
                            "values (%1, '%2', 'NE', 'Ulica %1', '%3@mail.hr', %4)")
                        .arg(i + 1).arg(kNames[i % kNames.size()]).arg(QChar('z' - i)).arg(i * 1000 + 0.5);
         if (!sql.isEmpty()) d.exec(sql);
-        d.connect(dm);
-        fw::installDialogs(&dialogs);
         query.sql() << "select *" << "from KORISNICI";
         frame->setDataSet(&query);
         frame->setColumns({{"IDKORISNIKA", "##", 39},
@@ -50,7 +48,6 @@ struct Env {
         window.resize(600, 300);
         frame->resize(600, 300);
     }
-    ~Env() { fw::installDialogs(nullptr); }
     QStringList names()
     {
         QStringList out;
@@ -295,14 +292,85 @@ private slots:
         QCOMPARE(f->FieldNameComboBox->count(), fields);
     }
 
+    // A list closed at the first "Pronađi" leaves the dialog empty only until the list is open:
+    // the next "Pronađi" fills it, and every later one refills it from the list as it is then.
     void findDialogOnClosedList()
     {
         Env e;
         e.query.close();
         e.frame->PronadjiClick();
         QCOMPARE(e.dialogs.texts("error"), QStringList{"DataSet nije otvoren"});
-        QVERIFY(e.frame->FindDialog()->isVisible());
-        QCOMPARE(e.frame->FindDialog()->FieldNameComboBox->count(), 0);
+        fw::TFLocate* f = e.frame->FindDialog();
+        QVERIFY(f->isVisible());
+        QCOMPARE(f->FieldNameComboBox->count(), 0);
+        f->hide();
+
+        e.query.open();
+        e.frame->Pronadji->trigger();
+        QCOMPARE(e.frame->FindDialog(), f);
+        QVERIFY(f->isVisible());
+        QCOMPARE(f->FieldNameComboBox->count(), e.query.fieldCount());
+        QCOMPARE(e.dialogs.texts("error").size(), 1);
+        f->FieldNameComboBox->setCurrentIndex(f->FieldNameComboBox->findText("E_MAIL"));
+        f->SearchValue->setText("t@");
+        f->FirstButton->click();
+        QCOMPARE(e.query.value("IDKORISNIKA").toInt(), 7);
+
+        // fields hidden meanwhile: the list follows, the chosen field stays chosen
+        e.query.field("ADRESA").setVisible(false);
+        e.query.field("MBR").setVisible(false);
+        e.frame->PronadjiClick();
+        QStringList entries;
+        for (int i = 0; i < f->FieldNameComboBox->count(); ++i) entries << f->FieldNameComboBox->itemText(i);
+        QCOMPARE(entries.size(), e.query.fieldCount() - 2);
+        QVERIFY(!entries.contains("ADRESA"));
+        QCOMPARE(f->FieldNameComboBox->currentText(), QString("E_MAIL"));
+        // closed at a later "Pronađi": what it held stays, without a new message
+        e.query.close();
+        e.frame->PronadjiClick();
+        QCOMPARE(f->FieldNameComboBox->count(), entries.size());
+        QCOMPARE(e.dialogs.texts("error").size(), 1);
+    }
+
+    // A right click opens the popup menu and leaves the current row where it was, so that
+    // "Obnova prikaza" and the find dialog's "Sljedeći" go on from the row the user had.
+    void rightClickKeepsTheCurrentRow()
+    {
+        Env e;
+        e.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e.window));
+        e.query.setRecNo(3);
+        fw::TThemeDBGrid* g = e.frame->Grid;
+        QWidget* vp = g->viewport();
+        const QPoint at = g->visualRect(e.frame->DataSource1()->index(7, 1)).center();
+        QTest::mousePress(vp, Qt::RightButton, {}, at);
+        QCOMPARE(g->currentIndex().row(), 3);
+        QCOMPARE(e.query.recNo(), 3);
+        QTest::mouseRelease(vp, Qt::RightButton, {}, at);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, vp->mapToGlobal(at));
+        QApplication::sendEvent(vp, &menu);
+        QTRY_VERIFY(e.frame->PopupMenu->isVisible());
+        QCOMPARE(g->currentIndex().row(), 3);
+        QCOMPARE(e.query.recNo(), 3);
+        QVERIFY(g->selectionModel()->isRowSelected(3, {}));
+        QVERIFY(!g->selectionModel()->isRowSelected(7, {}));
+
+        // "Obnova prikaza" from the menu: the same row afterwards
+        e.frame->PopupMenu->hide();
+        e.frame->OBnovaprikaza1->trigger();
+        QCOMPARE(e.query.recNo(), 3);
+        // "Sljedeći" searches on from row 3: "o" in "Čedo" (row 4), not in "Hrvoje" (row 8)
+        QApplication::sendEvent(vp, &menu);
+        QTRY_VERIFY(e.frame->PopupMenu->isVisible());
+        e.frame->PopupMenu->hide();
+        e.frame->Pronadji->trigger();
+        fw::TFLocate* f = e.frame->FindDialog();
+        f->FieldNameComboBox->setCurrentIndex(1);
+        f->PartialMatchAnyBtn->setChecked(true);
+        f->SearchValue->setText("o");
+        f->NextButton->click();
+        QCOMPARE(e.query.recNo(), 4);
+        QVERIFY(e.dialogs.shown.empty());
     }
 
     void drawingAndDoubleClickHooks()

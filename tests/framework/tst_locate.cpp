@@ -5,7 +5,7 @@
 #include "framework/dialogs.h"
 #include "framework/frgrid.h"
 #include "framework/locate.h"
-#include "testdb.h"
+#include "fixture.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,14 +18,10 @@
 #include <QTest>
 
 using fw::TFLocate;
-using testing_support::TempDatabase;
 
 namespace {
 
-struct Env {
-    TempDatabase d;
-    db::TDataModule1 dm;
-    fw::ScriptedDialogs dialogs;
+struct Env : testing_support::DataFixture {
     db::Dataset query{&dm.DB, &dm.Read};
     QWidget window;
     Env()
@@ -38,8 +34,6 @@ struct Env {
         d.exec({row(1, "Ana", "'Zagreb'", "NULL", "1000"), row(2, "ANA", "'Split'", "NULL", "5.5"),
                 row(3, "ana", "NULL", "'Pula'", "NULL"), row(4, "Željko Čović", "'Zagreb'", "NULL", "0"),
                 row(5, "Boris", "'Rijeka'", "NULL", "1000.00"), row(6, "Anamarija", "'Osijek'", "NULL", "12.25")});
-        d.connect(dm);
-        fw::installDialogs(&dialogs);
         query.sql() << "select *" << "from KORISNICI" << "order by IDKORISNIKA";
         query.define("IDKORISNIKA").setTitle("##");
         query.define("NAZIV_KORISNIKA").setTitle("Naziv korisnika");
@@ -49,7 +43,6 @@ struct Env {
         query.define("RABAT").setTitle("Rabat");
         query.open();
     }
-    ~Env() { fw::installDialogs(nullptr); }
 };
 
 } // namespace
@@ -131,8 +124,9 @@ private slots:
         QTest::newRow("decimal partial compares text") << "Rabat" << 0 << "12," << S << false << 0 << true << 5;
         QTest::newRow("next on the last row") << N << 0 << "Ana" << S << false << 5 << false << -1;
         QTest::newRow("next after the last match") << N << 0 << "ANA" << X << true << 1 << false << -1;
-        QTest::newRow("shared title searches the first such column") << "Izdana u" << 1 << "Pula" << X << false << 0 << true << -1;
-        QTest::newRow("shared title, third entry") << "Izdana u" << 2 << "Split" << X << false << 0 << true << 1;
+        QTest::newRow("shared title, second entry: its own column") << "Izdana u" << 1 << "Pula" << X << false << 0 << true << 2;
+        QTest::newRow("shared title, third entry: its own column") << "Izdana u" << 2 << "Split" << X << false << 0 << true << -1;
+        QTest::newRow("shared title, first entry: its own column") << "Izdana u" << 0 << "Pula" << X << false << 0 << true << -1;
     }
     void search()
     {
@@ -234,16 +228,12 @@ private slots:
 
     void gridCentredOnTheFoundRow()
     {
-        TempDatabase d;
+        testing_support::DataFixture e;
         QStringList sql;
         for (int i = 1; i <= 200; ++i)
             sql << QString("insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) values (%1, 'Kupac %1', 'NE', 'X')").arg(i);
-        d.exec(sql);
-        db::TDataModule1 dm;
-        d.connect(dm);
-        fw::ScriptedDialogs dialogs;
-        fw::installDialogs(&dialogs);
-        db::Dataset q(&dm.DB, &dm.Read);
+        e.d.exec(sql);
+        db::Dataset q(&e.dm.DB, &e.dm.Read);
         q.setSql("select * from KORISNICI order by IDKORISNIKA");
         QWidget window;
         auto* frame = new fw::TFrGrid(&window);
@@ -265,7 +255,6 @@ private slots:
         const int middle = frame->Grid->viewport()->height() / 2;
         // the view scrolls by whole rows, so "centred" is within a row or two of the middle
         QVERIFY2(std::abs(cell.center().y() - middle) <= 2 * cell.height(), qPrintable(QString("%1 %2 %3").arg(cell.center().y()).arg(middle).arg(cell.height())));
-        fw::installDialogs(nullptr);
     }
 };
 

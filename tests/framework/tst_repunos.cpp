@@ -4,7 +4,7 @@
 #include "db/datamodule.h"
 #include "framework/dialogs.h"
 #include "framework/repunos.h"
-#include "testdb.h"
+#include "fixture.h"
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,23 +14,16 @@
 
 using fw::RecordKey;
 using fw::TFRepUnos;
-using testing_support::TempDatabase;
 
 namespace {
 
-// A fresh database with the data module connected and the scripted dialogs installed.
-struct Env {
-    TempDatabase d;
-    db::TDataModule1 dm;
-    fw::ScriptedDialogs dialogs;
+// The shared fixture with one vehicle.
+struct Env : testing_support::DataFixture {
     Env()
     {
-        d.connect(dm);
-        fw::installDialogs(&dialogs);
         d.exec({"insert into VOZILA (IDVOZILA, MARKA, TIP, BOJA, MOTOR, SASIJA, AKTIVNO) "
                 "values (1, 'Škoda', 'Fabia', 255, 'M1', 'S1', 'DA')"});
     }
-    ~Env() { fw::installDialogs(nullptr); }
     db::Value scalar(const QString& sql)
     {
         return db::queryValue(&dm.DB, &dm.IBTransaction3, sql);

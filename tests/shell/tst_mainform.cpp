@@ -4,8 +4,7 @@
 #include "app/testmain.h"
 #include "framework/dialogs.h"
 #include "framework/dialogs_qt.h"
-#include "shelltest.h"
-#include "testdb.h"
+#include "fixture.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -16,21 +15,20 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 #include <stdexcept>
 
 using kavor::Startup;
-using shell_test::TempStores;
+using testing_support::TempStores;
 
 static const QString kConnectFailure =
     QStringLiteral("Greška - baza nije dobro konfigurirana!\nRad nije moguć. Kontaktirajte autora!");
 
 class TestMainForm : public QObject {
     Q_OBJECT
-    std::unique_ptr<TempStores> stores;
-    std::unique_ptr<testing_support::TempDatabase> db;
-    fw::ScriptedDialogs dialogs;
+    std::unique_ptr<testing_support::ProgramFixture> env;
 
     QStringList counters(TMainForm* m)
     {
@@ -48,20 +46,8 @@ class TestMainForm : public QObject {
     }
 
 private slots:
-    void initTestCase() { fw::installDialogs(&dialogs); }
-    void init()
-    {
-        stores = std::make_unique<TempStores>();
-        db = std::make_unique<testing_support::TempDatabase>();
-        TempStores::setMain(QStringLiteral("DB"), db->path());
-        dialogs.clear();
-        dialogs.loginAnswers.clear();
-    }
-    void cleanup()
-    {
-        db.reset();
-        stores.reset();
-    }
+    void init() { env = std::make_unique<testing_support::ProgramFixture>(); }
+    void cleanup() { env.reset(); }
 
     void startupAndMenu()
     {
@@ -70,9 +56,11 @@ private slots:
         QCOMPARE(m->windowTitle(), QStringLiteral("Evidencija ugovora o najmu vozila"));
         QCOMPARE(s.AboutForm->windowTitle(), QStringLiteral("O programu"));
         QCOMPARE(s.OptionForm->windowTitle(), QStringLiteral("Postavke sustava"));
-        QCOMPARE(db::DataModule1(), s.DataModule1.get());
-        QCOMPARE(settings::OptionForm(), s.OptionForm.get());
-        QCOMPARE(s.OptionForm->Edit1->text(), db->path());   // loaded while created
+        // the main window reaches the others through what the start-up hands it
+        QCOMPARE(m->DataModule1, s.DataModule1.get());
+        QCOMPARE(m->OptionForm, s.OptionForm.get());
+        QCOMPARE(m->AboutForm, s.AboutForm.get());
+        QCOMPARE(s.OptionForm->Edit1->text(), env->db.path());   // loaded while created
         QVERIFY(!s.DataModule1->DB.isOpen());                  // nothing opens before the show
 
         QStringList menu;
@@ -149,17 +137,17 @@ private slots:
         s.OptionForm->MainNaslov->setText(QStringLiteral("nije spremljeno"));   // the show reloads the store
         s.MainForm->show();
         QVERIFY(s.DataModule1->DB.isOpen());
-        QCOMPARE(s.DataModule1->DB.databaseName(), db->path());
+        QCOMPARE(s.DataModule1->DB.databaseName(), env->db.path());
         QCOMPARE(s.DataModule1->DB.params(), (QStringList{"lc_ctype=NONE", "user_name=SYSDBA", "password=tribolen4"}));
         QCOMPARE(counters(s.MainForm.get()), QStringList(5, QStringLiteral("0")));
         QCOMPARE(s.MainForm->Panel1->text(), settings::kDefaultCompany);
         QVERIFY(!s.DataModule1->IBTransaction1.isActive());   // committed
-        QVERIFY(dialogs.shown.empty());
+        QVERIFY(env->dialogs.shown.empty());
     }
 
     void counterValues()
     {
-        db->exec({
+        env->db.exec({
             "INSERT INTO KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) VALUES (1, 'Ana', 'NE', 'Split')",
             "INSERT INTO KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) VALUES (2, 'Ivo', 'NE', 'Zadar')",
             // 1: inactive, two registrations (one expired): counts once
@@ -190,11 +178,11 @@ private slots:
         s.MainForm->show();
         QCOMPARE(counters(s.MainForm.get()), (QStringList{"2", "4", "2", "6", "3"}));
         // a row added meanwhile shows at the next activation
-        db->exec({"INSERT INTO KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) VALUES (3, 'Eva', 'DA', 'Pula')",
+        env->db.exec({"INSERT INTO KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) VALUES (3, 'Eva', 'DA', 'Pula')",
                   "UPDATE UGOVORI SET DATUM_ZAVRSETKA = CURRENT_DATE WHERE IDUGOVORA = 1"});
         s.MainForm->FormActivate();
         QCOMPARE(counters(s.MainForm.get()), (QStringList{"3", "4", "1", "6", "3"}));
-        QVERIFY(dialogs.shown.empty());
+        QVERIFY(env->dialogs.shown.empty());
     }
 
     void connectFailureShownOnce()
@@ -205,28 +193,28 @@ private slots:
         m->show();
         QVERIFY(!s.DataModule1->DB.isOpen());
         QCOMPARE(s.DataModule1->DB.databaseName(), QStringLiteral("/nonexistent/Baza/KAVOR.FDB"));
-        QCOMPARE(dialogs.texts().size(), 2);
-        QCOMPARE(dialogs.shown[0].text, kConnectFailure);
-        QCOMPARE(dialogs.shown[1].kind, QStringLiteral("error"));   // the counters' failure, once
-        QVERIFY(!dialogs.shown[1].text.isEmpty());
+        QCOMPARE(env->dialogs.texts().size(), 2);
+        QCOMPARE(env->dialogs.shown[0].text, kConnectFailure);
+        QCOMPARE(env->dialogs.shown[1].kind, QStringLiteral("error"));   // the counters' failure, once
+        QVERIFY(!env->dialogs.shown[1].text.isEmpty());
         QCOMPARE(counters(m), QStringList(5, QStringLiteral("0")));
         m->FormActivate();
         m->FormActivate();
-        QCOMPARE(dialogs.texts().size(), 2);
+        QCOMPARE(env->dialogs.texts().size(), 2);
         QVERIFY(m->isVisible());
 
         // corrected in the settings, saved with "Snimi promjene": reconnects
         whenModal([this](QWidget* w) {
             auto* opt = qobject_cast<settings::TOptionForm*>(w);
             QVERIFY(opt);
-            opt->Edit1->setText(db->path());
+            opt->Edit1->setText(env->db.path());
             QTest::mouseClick(opt->Button1, Qt::LeftButton);
         });
         m->Action4Execute();
         QVERIFY(s.DataModule1->DB.isOpen());
         m->FormActivate();
         QCOMPARE(counters(m), QStringList(5, QStringLiteral("0")));
-        QCOMPARE(dialogs.texts().size(), 2);
+        QCOMPARE(env->dialogs.texts().size(), 2);
     }
 
     void loginPrompt_data()
@@ -239,13 +227,13 @@ private slots:
     {
         QFETCH(bool, answer);
         TempStores::setMain(QStringLiteral("Prompt"), 1);
-        dialogs.loginAnswers.push_back({answer, QStringLiteral("SYSDBA"), QStringLiteral("x")});
+        env->dialogs.loginAnswers.push_back({answer, QStringLiteral("SYSDBA"), QStringLiteral("x")});
         Startup s;
         s.MainForm->show();
         QCOMPARE(s.DataModule1->DB.params(), QStringList{"lc_ctype=NONE"});
-        QCOMPARE(dialogs.texts(QStringLiteral("login")), QStringList{db->path()});
+        QCOMPARE(env->dialogs.texts(QStringLiteral("login")), QStringList{env->db.path()});
         QCOMPARE(s.DataModule1->DB.isOpen(), answer);
-        QCOMPARE(dialogs.texts().contains(kConnectFailure), !answer);
+        QCOMPARE(env->dialogs.texts().contains(kConnectFailure), !answer);
     }
 
     void settingsDialogFromMenu_data()
@@ -269,9 +257,9 @@ private slots:
             auto* opt = qobject_cast<settings::TOptionForm*>(w);
             opt->MainNaslov->setText(QStringLiteral("Najam Šibenik"));
             opt->PageControl1->setCurrentIndex(2);
-            if (editPath) opt->Edit1->setText(db->path() + QStringLiteral(" "));
+            if (editPath) opt->Edit1->setText(env->db.path() + QStringLiteral(" "));
             else QTest::mouseClick(opt->Lokal, Qt::LeftButton, {}, QPoint(6, opt->Lokal->height() / 2));
-            if (editPath) opt->Edit1->setText(db->path());
+            if (editPath) opt->Edit1->setText(env->db.path());
             QTest::mouseClick(opt->findChild<QPushButton*>(button), Qt::LeftButton);
         });
         s.MainForm->Action4Execute();
@@ -294,6 +282,13 @@ private slots:
         QTest::newRow("H a text") << QVariantMap{{"L", 10}, {"T", 20}, {"W", 450}, {"H", "visoko"}} << QRect(10, 20, 450, 0);
         QTest::newRow("far off the screen") << QVariantMap{{"L", 5000}, {"T", 4000}, {"W", 400}, {"H", 300}}
                                             << QRect(-1, -1, 400, 300);
+        QTest::newRow("W 0") << QVariantMap{{"L", 10}, {"T", 20}, {"W", 0}, {"H", 300}} << QRect(10, 20, 0, 300);
+        QTest::newRow("H negative") << QVariantMap{{"L", 10}, {"T", 20}, {"W", 450}, {"H", -40}} << QRect(10, 20, 450, 0);
+        QTest::newRow("W and H 0") << QVariantMap{{"L", 30}, {"T", 40}, {"W", 0}, {"H", 0}} << QRect(30, 40, 0, 0);
+        QTest::newRow("W negative, right of the screen") << QVariantMap{{"L", 5000}, {"T", 30}, {"W", -600}, {"H", 300}}
+                                                         << QRect(-1, -1, 0, 300);
+        QTest::newRow("both negative, below the screen") << QVariantMap{{"L", 20}, {"T", 4000}, {"W", -1}, {"H", -1}}
+                                                         << QRect(-1, -1, 0, 0);
     }
     void position()
     {
@@ -360,9 +355,9 @@ private slots:
         m->attach(TMainForm::Opens::Colours, [] { throw 42; });
         m->show();
         QTest::mouseClick(m->BitBtn4, Qt::LeftButton);
-        QCOMPARE(dialogs.texts(QStringLiteral("error")).size(), 1);
-        QVERIFY2(dialogs.texts(QStringLiteral("error"))[0].contains(QStringLiteral("NEPOSTOJECA_TABLICA")),
-                 qPrintable(dialogs.texts(QStringLiteral("error"))[0]));
+        QCOMPARE(env->dialogs.texts(QStringLiteral("error")).size(), 1);
+        QVERIFY2(env->dialogs.texts(QStringLiteral("error"))[0].contains(QStringLiteral("NEPOSTOJECA_TABLICA")),
+                 qPrintable(env->dialogs.texts(QStringLiteral("error"))[0]));
         QVERIFY(m->isVisible());
         QVERIFY(s.DataModule1->IBTransaction1.isActive());   // not rolled back
         m->FormActivate();                                   // the next commit on it ends it
@@ -371,7 +366,7 @@ private slots:
         QMetaObject::invokeMethod(m, "Action13Execute", Qt::QueuedConnection);
         QMetaObject::invokeMethod(m, "Action6Execute", Qt::QueuedConnection);
         QCoreApplication::processEvents();
-        const QStringList errors = dialogs.texts(QStringLiteral("error"));
+        const QStringList errors = env->dialogs.texts(QStringLiteral("error"));
         QCOMPARE(errors.size(), 3);
         QCOMPARE(errors[1], QStringLiteral("nešto je puklo"));
         QCOMPARE(errors[2], QStringLiteral("Neočekivana pogreška programa."));
@@ -398,6 +393,75 @@ private slots:
         QVERIFY(!s.AboutForm->isVisible());
     }
 
+    // The caption of every window and message box is its own text and nothing more: the
+    // title of its platform window, and the caption a desktop puts on its frame (Qt's window
+    // systems append the application's display name when the program sets one).
+    void captions_data()
+    {
+        QTest::addColumn<QString>("window");   // a window of the start-up, or a box of the dialog service
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("main window") << "MainForm" << "Evidencija ugovora o najmu vozila";
+        QTest::newRow("settings") << "OptionForm" << "Postavke sustava";
+        QTest::newRow("about box") << "AboutForm" << "O programu";
+        QTest::newRow("customer editor") << "FKorisnikUnos" << "Korisnik";
+        QTest::newRow("customer list") << "FKorisniciPregled" << "Korisnici";
+        QTest::newRow("warning box") << "warning" << "Upozorenje";
+        QTest::newRow("error box") << "error" << "Greška";
+        QTest::newRow("information box") << "information" << "Obavijest";
+        QTest::newRow("question box") << "confirm" << "Potvrda";
+        QTest::newRow("plain box") << "plain" << "Evidencija ugovora o najmu vozila";
+    }
+    void captions()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, caption);
+        auto shownCaption = [](QWidget* w) {
+            QWindow* handle = w->windowHandle();
+            if (!handle) return QStringLiteral("(no platform window)");
+            QString text = handle->title();
+            const QString display = QGuiApplication::applicationDisplayName();
+            if (display != QCoreApplication::applicationName() && !text.endsWith(display))
+                text += QStringLiteral(" \u2014 ") + display;
+            return text;
+        };
+        Startup s;
+        s.MainForm->show();
+        QWidget* w = s.MainForm->findChild<QWidget*>(window);
+        if (window == QLatin1String("MainForm")) w = s.MainForm.get();
+        if (w) {
+            if (window == QLatin1String("FKorisnikUnos")) {
+                s.FKorisnikUnos->TableName = QStringLiteral("KORISNICI");
+                s.FKorisnikUnos->KeyFields = QStringLiteral("IDKORISNIKA");
+                s.FKorisnikUnos->KeyValue = {-1};
+                s.FKorisnikUnos->Tag = -1;
+            }
+            w->show();
+            QCOMPARE(w->windowTitle(), caption);
+            QCOMPARE(shownCaption(w), caption);
+            if (w != s.MainForm.get()) w->hide();
+            QVERIFY(env->dialogs.shown.empty());
+            return;
+        }
+        // the boxes of the dialog service the running program installs
+        fw::QtDialogs boxes;
+        QString seenTitle, seenCaption;
+        whenModal([&](QWidget* box) {
+            seenTitle = box->windowTitle();
+            seenCaption = shownCaption(box);
+            qobject_cast<QDialog*>(box)->done(0);
+        });
+        if (window == QLatin1String("confirm")) boxes.confirm(QStringLiteral("Želite li obrisati zapis?"), s.MainForm.get());
+        else if (window == QLatin1String("error")) boxes.error(QStringLiteral("Pogreška."), s.MainForm.get());
+        else
+            boxes.message(QStringLiteral("Tekst poruke."),
+                          window == QLatin1String("warning") ? fw::MessageKind::Warning
+                          : window == QLatin1String("information") ? fw::MessageKind::Information
+                                                                   : fw::MessageKind::Plain,
+                          s.MainForm.get());
+        QCOMPARE(seenTitle, caption);
+        QCOMPARE(seenCaption, caption);
+    }
+
     void nameFilters_data()
     {
         QTest::addColumn<QString>("paired");
@@ -422,7 +486,7 @@ private slots:
         QTemporaryDir scratch;
         QString folder = qEnvironmentVariable("KAVOR_SCREENS");
         if (folder.isEmpty()) folder = scratch.path();
-        db->exec({"INSERT INTO KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) VALUES (1, 'Ana', 'NE', 'Split')"});
+        env->db.exec({"INSERT INTO KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) VALUES (1, 'Ana', 'NE', 'Split')"});
         settings::TOptionForm::setPrinterSource([] { return QStringList{"HP LaserJet 1020", "PDF"}; });
         Startup s;
         s.MainForm->show();

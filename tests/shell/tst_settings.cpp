@@ -3,8 +3,7 @@
 #include "framework/dialogs.h"
 #include "settings/optionform.h"
 #include "settings/settingsstore.h"
-#include "shelltest.h"
-#include "testdb.h"
+#include "fixture.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -16,32 +15,24 @@
 #include <memory>
 
 using settings::TOptionForm;
-using shell_test::TempStores;
+using testing_support::TempStores;
 
 // A click on the box of a check box (its middle may lie beyond its text).
 static void tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
 
 class TestSettings : public QObject {
     Q_OBJECT
-    std::unique_ptr<TempStores> stores;
-    fw::ScriptedDialogs dialogs;
+    std::unique_ptr<testing_support::SettingsFixture> env;
     QStringList printers;
 
 private slots:
-    void initTestCase()
-    {
-        fw::installDialogs(&dialogs);
-        TOptionForm::setPrinterSource([this] { return printers; });
-    }
+    void initTestCase() { TOptionForm::setPrinterSource([this] { return printers; }); }
     void init()
     {
-        stores = std::make_unique<TempStores>();
-        dialogs.clear();
-        dialogs.fileAnswers.clear();
-        dialogs.loginAnswers.clear();
+        env = std::make_unique<testing_support::SettingsFixture>();
         printers = {QStringLiteral("HP LaserJet"), QStringLiteral("Canon iR"), QStringLiteral("PDF")};
     }
-    void cleanup() { stores.reset(); }
+    void cleanup() { env.reset(); }
 
     void firstStartDefaults()
     {
@@ -73,7 +64,7 @@ private slots:
         QCOMPARE(f.PageControl1->tabText(2), QStringLiteral("Pristup bazi"));
         QVERIFY(!f.PageControl1->isTabVisible(3) && !f.PageControl1->isTabVisible(4));
         QVERIFY(!f.ListBox1->isVisible());
-        QVERIFY(dialogs.shown.empty());
+        QVERIFY(env->dialogs.shown.empty());
     }
 
     // Stored values and what the dialog shows after loading them.
@@ -168,7 +159,41 @@ private slots:
         QVERIFY(!g.Lokal->isChecked() && g.Server->isEnabled());
         QCOMPARE(g.Server->text(), QStringLiteral("10.0.0.5"));
         QCOMPARE(g.EVPrinter->currentText(), QStringLiteral("Canon iR"));
-        QVERIFY(dialogs.shown.empty());
+        QVERIFY(env->dialogs.shown.empty());
+    }
+
+    // A stored value longer than its edit takes when typed is shown whole and written back
+    // whole at the next close; typing stays limited.
+    void storedValueKeptWhole_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("MBR of 20 characters") << QStringLiteral("HR123456789012345678");
+        QTest::newRow("MBR of 14 characters") << QStringLiteral("01234567890123");
+        QTest::newRow("MBR of 13 characters") << QStringLiteral("0123456789012");
+        QTest::newRow("MBR empty") << QString();
+    }
+    void storedValueKeptWhole()
+    {
+        QFETCH(QString, stored);
+        TempStores::setMain(QStringLiteral("TMBR"), stored);
+        {
+            TOptionForm f;
+            QCOMPARE(f.TvMBR->text(), stored);
+            f.show();
+            f.TvAdresa->setText(QStringLiteral("Ilica 3"));
+            f.reject();
+        }
+        QCOMPARE(TempStores::main("TMBR").toString(), stored);
+        QCOMPARE(TempStores::main("TAdresa").toString(), QStringLiteral("Ilica 3"));
+        TOptionForm g;
+        QCOMPARE(g.TvMBR->text(), stored);
+        // a new value typed in is cut at 13 again
+        g.show();
+        g.TvMBR->clear();
+        g.TvMBR->setFocus();
+        QTest::keyClicks(g.TvMBR, QStringLiteral("98765432109876543"));
+        QCOMPARE(g.TvMBR->text(), QStringLiteral("9876543210987"));
+        g.reject();
     }
 
     void snimiPromjeneReturnsOk()
@@ -318,20 +343,20 @@ private slots:
 
     void unwritableStoreWarnsOnce()
     {
-        stores->makeSystemUnwritable();
+        env->stores.makeSystemUnwritable();
         TOptionForm f;
         f.show();
         f.TvNaziv->setText(QStringLiteral("Nova tvrtka"));
         QTest::mouseClick(f.Button1, Qt::LeftButton);
-        QCOMPARE(dialogs.texts(QStringLiteral("warning")).size(), 1);
-        QVERIFY(dialogs.texts(QStringLiteral("warning")).first().startsWith(QStringLiteral("Postavke nisu spremljene")));
+        QCOMPARE(env->dialogs.texts(QStringLiteral("warning")).size(), 1);
+        QVERIFY(env->dialogs.texts(QStringLiteral("warning")).first().startsWith(QStringLiteral("Postavke nisu spremljene")));
         QCOMPARE(f.result(), int(QDialog::Accepted));
         QCOMPARE(f.TvNaziv->text(), QStringLiteral("Nova tvrtka"));   // stays in use for the run
-        dialogs.clear();
+        env->dialogs.clear();
         f.show();
         f.PageControl1->setCurrentIndex(2);
         QTest::mouseClick(f.Button3, Qt::LeftButton);
-        QCOMPARE(dialogs.texts(QStringLiteral("warning")).size(), 1);
+        QCOMPARE(env->dialogs.texts(QStringLiteral("warning")).size(), 1);
     }
 
     void zapamtiStoresConnectionOnly()
@@ -351,7 +376,7 @@ private slots:
         QCOMPARE(TempStores::main("Local").toInt(), 1);
         QCOMPARE(TempStores::main("Prompt").toInt(), 0);
         QVERIFY(!TempStores::main("Tvrtka").isValid());
-        QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Postavke su u redu - spajanje je uspjelo!")});
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Postavke su u redu - spajanje je uspjelo!")});
     }
 
     void provjeriSuccess()
@@ -363,7 +388,7 @@ private slots:
         f.PageControl1->setCurrentIndex(2);
         f.Edit1->setText(db.path());
         QTest::mouseClick(f.Button2, Qt::LeftButton);
-        QCOMPARE(dialogs.texts(QStringLiteral("information")), QStringList{QStringLiteral("Postavke su u redu - spajanje je uspjelo!")});
+        QCOMPARE(env->dialogs.texts(QStringLiteral("information")), QStringList{QStringLiteral("Postavke su u redu - spajanje je uspjelo!")});
         QVERIFY(f.ListBox1->isVisible());
         QStringList items;
         for (int i = 0; i < f.ListBox1->count(); ++i) items << f.ListBox1->item(i)->text();
@@ -390,9 +415,9 @@ private slots:
         f.Edit1->setText(path.isEmpty() ? db.path() : path);
         if (prompt) tick(f.CheckBox1);
         QTest::mouseClick(f.Button2, Qt::LeftButton);
-        QCOMPARE(dialogs.texts(QStringLiteral("error")), QStringList{QStringLiteral("Pogreška prilikom spajanja na poslužitelj i bazu podataka!")});
+        QCOMPARE(env->dialogs.texts(QStringLiteral("error")), QStringList{QStringLiteral("Pogreška prilikom spajanja na poslužitelj i bazu podataka!")});
         QVERIFY(!f.ListBox1->isVisible());
-        if (prompt) QCOMPARE(dialogs.texts(QStringLiteral("login")), QStringList{db.path()});
+        if (prompt) QCOMPARE(env->dialogs.texts(QStringLiteral("login")), QStringList{db.path()});
     }
 
     void provjeriWithLogin()
@@ -403,9 +428,9 @@ private slots:
         f.PageControl1->setCurrentIndex(2);
         f.Edit1->setText(db.path());
         tick(f.CheckBox1);
-        dialogs.loginAnswers.push_back({true, QStringLiteral("SYSDBA"), QStringLiteral("x")});
+        env->dialogs.loginAnswers.push_back({true, QStringLiteral("SYSDBA"), QStringLiteral("x")});
         QTest::mouseClick(f.Button2, Qt::LeftButton);
-        QCOMPARE(dialogs.texts(QStringLiteral("information")), QStringList{QStringLiteral("Postavke su u redu - spajanje je uspjelo!")});
+        QCOMPARE(env->dialogs.texts(QStringLiteral("information")), QStringList{QStringLiteral("Postavke su u redu - spajanje je uspjelo!")});
         QVERIFY(f.ListBox1->isVisible());
     }
 
@@ -414,18 +439,18 @@ private slots:
         TOptionForm f;
         f.show();
         f.PageControl1->setCurrentIndex(2);
-        dialogs.fileAnswers = {QStringLiteral("/srv/baze/NOVA.FDB")};
+        env->dialogs.fileAnswers = {QStringLiteral("/srv/baze/NOVA.FDB")};
         QTest::mouseClick(f.Button27, Qt::LeftButton);
         QCOMPARE(f.Edit1->text(), QStringLiteral("/srv/baze/NOVA.FDB"));
         QVERIFY(f.changed());
         QTest::mouseClick(f.Button27, Qt::LeftButton);   // cancelled: unchanged
         QCOMPARE(f.Edit1->text(), QStringLiteral("/srv/baze/NOVA.FDB"));
-        QCOMPARE(dialogs.texts(QStringLiteral("file")), (QStringList{"Odredite bazu", "Odredite bazu"}));
+        QCOMPARE(env->dialogs.texts(QStringLiteral("file")), (QStringList{"Odredite bazu", "Odredite bazu"}));
         f.PageControl1->setCurrentIndex(0);
-        dialogs.fileAnswers = {QStringLiteral("/srv/slike/logo.jpg")};
+        env->dialogs.fileAnswers = {QStringLiteral("/srv/slike/logo.jpg")};
         QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
         QCOMPARE(f.Logo->text(), QStringLiteral("/srv/slike/logo.jpg"));
-        QCOMPARE(dialogs.texts(QStringLiteral("picture")).size(), 1);
+        QCOMPARE(env->dialogs.texts(QStringLiteral("picture")).size(), 1);
     }
 };
 

@@ -1,13 +1,37 @@
 #pragma once
-// Settings stores of a test: both the machine-wide and the per-user store live in a
-// temporary folder of their own, never in the real configuration folders.
+// The set-up the window tests share, header only (each program links what it uses):
+//  - DataFixture: a fresh database, the data module connected to it and the scripted dialog
+//    service installed, for tests of windows over the data module;
+//  - TempStores: the machine-wide and the per-user settings store in a temporary folder;
+//  - SettingsFixture: the stores redirected and the scripted dialog service installed;
+//  - ProgramFixture: that, plus a fresh database stored as the program's database path, for
+//    tests that start the program's windows (kavor::Startup).
+#include "framework/dialogs.h"
 #include "settings/settingsstore.h"
+#include "testdb.h"
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
-namespace shell_test {
+namespace testing_support {
 
+struct DataFixture {
+    TempDatabase d;
+    db::TDataModule1 dm;
+    fw::ScriptedDialogs dialogs;
+    DataFixture()
+    {
+        d.connect(dm);
+        fw::installDialogs(&dialogs);
+    }
+    ~DataFixture() { fw::installDialogs(nullptr); }
+    DataFixture(const DataFixture&) = delete;
+    DataFixture& operator=(const DataFixture&) = delete;
+};
+
+// Both settings stores in a temporary folder of their own, never the real configuration
+// folders; pointed elsewhere again when it ends.
 class TempStores {
 public:
     TempStores()
@@ -19,6 +43,8 @@ public:
         point(systemDir_, userDir_);
     }
     ~TempStores() { point(dir_.filePath(QStringLiteral("gone/system")), dir_.filePath(QStringLiteral("gone/user"))); }
+    TempStores(const TempStores&) = delete;
+    TempStores& operator=(const TempStores&) = delete;
 
     // Makes the machine-wide store unwritable: its folder lies under a plain file, which
     // no user (not even root) can create folders in.
@@ -61,4 +87,18 @@ private:
     QString systemDir_, userDir_;
 };
 
-} // namespace shell_test
+struct SettingsFixture {
+    TempStores stores;
+    fw::ScriptedDialogs dialogs;
+    SettingsFixture() { fw::installDialogs(&dialogs); }
+    ~SettingsFixture() { fw::installDialogs(nullptr); }
+    SettingsFixture(const SettingsFixture&) = delete;
+    SettingsFixture& operator=(const SettingsFixture&) = delete;
+};
+
+struct ProgramFixture : SettingsFixture {
+    TempDatabase db;
+    ProgramFixture() { TempStores::setMain(QStringLiteral("DB"), db.path()); }
+};
+
+} // namespace testing_support
