@@ -68,7 +68,7 @@ TFCjenikUnos::TFCjenikUnos(QWidget* parent) : fw::TFRepUnos(parent)
     CDW_POSTO = new fw::TDBEdit(page, &Querypom, QStringLiteral("CDW_POSTO"), fw::TDBEdit::Kind::Decimal);
     CDW_POSTO->setFixedWidth(80);
     NAPOMENA = fw::memo(QStringLiteral("NAPOMENA"), page, QSize(280, 60), true);
-    Memo1 = fw::memo(QStringLiteral("Memo1"), page, QSize(400, 190));
+    Memo1 = fw::memo(QStringLiteral("Memo1"), page, QSize(440, 200));
     Memo1->setReadOnly(true);
     Memo1->setFocusPolicy(Qt::NoFocus);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -98,11 +98,11 @@ TFCjenikUnos::TFCjenikUnos(QWidget* parent) : fw::TFRepUnos(parent)
     fw::addRow(g, 3, QStringLiteral("Cijena:"), CIJENA);
     fw::addRow(g, 4, QStringLiteral("CDW:"), cdwRow)->setBuddy(CDW_POSTO);
     fw::addRow(g, 5, QStringLiteral("Napomena:"), NAPOMENA, true);
-    g->addWidget(Memo1, 6, 0, 1, 3);
+    g->addWidget(Memo1, 6, 0, 1, 3, Qt::AlignLeft);
     g->setRowStretch(7, 1);
 
     fw::tabOrder(PageControl1, {IDVOZILA, DATUMCJENE, DO_DANA, CIJENA, CDW_POSTO, NAPOMENA, BBrisanje, BIzlaz, BSnimi});
-    resize(450, 520);
+    resize(480, 540);
 }
 
 void TFCjenikUnos::FormShow()

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -485,6 +487,51 @@ private slots:
         e.click(list.BNovaStavka);
         QCOMPARE(e.count("CJENIK"), 1);
         QCOMPARE(e.query("select CDW_POSTO from CJENIK").toDecimal(), db::Decimal(5));
+    }
+
+    // Pictures of the three windows on the demo database: KAVOR_SCREENS=<folder> keeps them
+    // there, otherwise they go to a temporary folder (the windows are still drawn every run).
+    void screenshots()
+    {
+        QTemporaryDir scratch;
+        QString folder = qEnvironmentVariable("KAVOR_SCREENS");
+        if (folder.isEmpty()) folder = scratch.path();
+        const QString path = scratch.filePath("demo.fdb");
+        QProcess tool;
+        tool.start(QStringLiteral(KAVOR_BUILD_DIR "/kavor-db"), {QStringLiteral("demo"), path});
+        QVERIFY(tool.waitForFinished(120000));
+        QCOMPARE(tool.exitCode(), 0);
+        db::TDataModule1 dm;
+        db::applyTarget(dm.DB, db::connectionTarget({QString(), path, true, false, "SYSDBA", QString()}));
+        dm.DB.open();
+        fw::ScriptedDialogs dialogs;
+        fw::installDialogs(&dialogs);
+        TFBoje boje;
+        boje.show();
+        boje.setColour(0x3366CC);
+        boje.NAZIV_BOJE->setText("Nebesko plava");
+        QVERIFY(boje.grab().save(folder + "/boje.png"));
+        boje.reject();
+        TFVoziloUnos v;
+        v.Tag = dm.DB.isOpen() ? db::queryValue(&dm.DB, &dm.Read, "select min(IDVOZILA) from VOZILA").toInt32() : -1;
+        v.show();
+        QVERIFY(v.grab().save(folder + "/vozilo.png"));
+        v.reject();
+        TFCjenikUnos editor;
+        TFCjenikPregled list;
+        list.setEditor(&editor);
+        list.show();
+        list.resize(900, 500);
+        QVERIFY(list.grab().save(folder + "/cjenik.png"));
+        editor.TableName = "CJENIK";
+        editor.KeyFields = "IDVOZILA;IDCJENIKA";
+        editor.KeyValue = {list.IBQueryCjenik.value("IDVOZILA"), -1};
+        editor.Tag = -1;
+        editor.show();
+        QVERIFY(editor.grab().save(folder + "/cjenik_unos.png"));
+        editor.reject();
+        QVERIFY(dialogs.texts("error").isEmpty());
+        fw::installDialogs(nullptr);
     }
 };
 
