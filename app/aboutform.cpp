@@ -1,4 +1,5 @@
 #include "app/aboutform.h"
+#include "framework/guard.h"
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +33,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     OKButton = new QPushButton(QStringLiteral("U redu"));
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setDefault(true);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    fw::connectGuarded(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* texts = new QVBoxLayout;
     texts->addStretch(1);

@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "db/error.h"
 #include "framework/dialogs.h"
+#include "framework/guard.h"
 #include "framework/dialogs_qt.h"
 #include <QDir>
 #include <QFont>
@@ -47,31 +48,12 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setWindowIcon(QIcon(QStringLiteral(":/kavor/icons/logo.png")));
 }
 
-QString errorText(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const db::DbError& err) {
-        return err.message();
-    } catch (const std::exception& err) {
-        const QString what = QString::fromLocal8Bit(err.what());
-        return what.isEmpty() ? QStringLiteral("Neočekivana pogreška programa.") : what;
-    } catch (...) {
-        return QStringLiteral("Neočekivana pogreška programa.");
-    }
-}
-
 bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        const QString text = errorText(std::current_exception());
-        try {
-            fw::dialogs().error(text);
-        } catch (...) {
-            // the box itself failed: nothing more can be shown, and nothing may cross the loop
-        }
+        fw::showError(std::current_exception());   // the same box as the handlers' guard
         return false;
     }
 }

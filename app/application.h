@@ -25,7 +25,5 @@ public:
 void installFontSubstitutions();
 // Qt's own Croatian texts (buttons and standard dialogs); false when not installed.
 bool loadToolkitTranslation(QCoreApplication& app);
-// The text shown for an exception caught by the application object.
-QString errorText(std::exception_ptr e);
 
 } // namespace kavor

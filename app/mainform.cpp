@@ -1,4 +1,5 @@
 #include "app/mainform.h"
+#include "framework/guard.h"
 #include "app/aboutform.h"
 #include "app/application.h"
 #include "db/datamodule.h"
@@ -149,18 +150,18 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     mOpr->setObjectName(QStringLiteral("MenuOProgramu"));
     mOpr->addAction(Action11);
 
-    connect(Action1, &QAction::triggered, this, &TMainForm::Action1Execute);
-    connect(Action2, &QAction::triggered, this, &TMainForm::BitBtn3Click);
-    connect(Action4, &QAction::triggered, this, &TMainForm::Action4Execute);
-    connect(Action3, &QAction::triggered, this, &TMainForm::BitBtn5Click);
-    connect(Action5, &QAction::triggered, this, &TMainForm::Action5Execute);
-    connect(Action7, &QAction::triggered, this, &TMainForm::BitBtn2Click);
-    connect(Action15, &QAction::triggered, this, &TMainForm::Action15Execute);
-    connect(Action9, &QAction::triggered, this, &TMainForm::Action9Execute);
-    connect(Action10, &QAction::triggered, this, &TMainForm::Action10Execute);
-    connect(Action13, &QAction::triggered, this, &TMainForm::Action13Execute);
-    connect(Action6, &QAction::triggered, this, &TMainForm::Action6Execute);
-    connect(Action11, &QAction::triggered, this, &TMainForm::Action11Execute);
+    fw::connectGuarded(Action1, &QAction::triggered, this, &TMainForm::Action1Execute);
+    fw::connectGuarded(Action2, &QAction::triggered, this, &TMainForm::BitBtn3Click);
+    fw::connectGuarded(Action4, &QAction::triggered, this, &TMainForm::Action4Execute);
+    fw::connectGuarded(Action3, &QAction::triggered, this, &TMainForm::BitBtn5Click);
+    fw::connectGuarded(Action5, &QAction::triggered, this, &TMainForm::Action5Execute);
+    fw::connectGuarded(Action7, &QAction::triggered, this, &TMainForm::BitBtn2Click);
+    fw::connectGuarded(Action15, &QAction::triggered, this, &TMainForm::Action15Execute);
+    fw::connectGuarded(Action9, &QAction::triggered, this, &TMainForm::Action9Execute);
+    fw::connectGuarded(Action10, &QAction::triggered, this, &TMainForm::Action10Execute);
+    fw::connectGuarded(Action13, &QAction::triggered, this, &TMainForm::Action13Execute);
+    fw::connectGuarded(Action6, &QAction::triggered, this, &TMainForm::Action6Execute);
+    fw::connectGuarded(Action11, &QAction::triggered, this, &TMainForm::Action11Execute);
 
     // buttons and counters
     MenuPanel = new QWidget;
@@ -181,11 +182,11 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     BitBtn3 = button("BitBtn3", QStringLiteral("Evidencija korisnika"), QStringLiteral(":/kavor/icons/korisnici.png"), 2);
     BitBtn4 = button("BitBtn4", QStringLiteral("Evidencija vozila"), QStringLiteral(":/kavor/icons/vozila.png"), 3);
     BitBtn5 = button("BitBtn5", QStringLiteral("Izlazak iz programa"), QStringLiteral(":/kavor/icons/izlaz.png"), 4);
-    connect(BitBtn1, &QPushButton::clicked, this, &TMainForm::Action5Execute);
-    connect(BitBtn2, &QPushButton::clicked, this, &TMainForm::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TMainForm::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TMainForm::Action10Execute);
-    connect(BitBtn5, &QPushButton::clicked, this, &TMainForm::BitBtn5Click);
+    fw::connectGuarded(BitBtn1, &QPushButton::clicked, this, &TMainForm::Action5Execute);
+    fw::connectGuarded(BitBtn2, &QPushButton::clicked, this, &TMainForm::BitBtn2Click);
+    fw::connectGuarded(BitBtn3, &QPushButton::clicked, this, &TMainForm::BitBtn3Click);
+    fw::connectGuarded(BitBtn4, &QPushButton::clicked, this, &TMainForm::Action10Execute);
+    fw::connectGuarded(BitBtn5, &QPushButton::clicked, this, &TMainForm::BitBtn5Click);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Status evidencije:"), MenuPanel);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));

@@ -1,4 +1,5 @@
 #include "customers/decimaledit.h"
+#include "framework/guard.h"
 #include <QFocusEvent>
 #include <QLocale>
 
@@ -32,7 +33,7 @@ TDecimalEdit::TDecimalEdit(QWidget* parent, int integerDigits, int decimals) : Q
 {
     setValidator(new DecimalValidator(integerDigits, decimals, this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(this, &QLineEdit::editingFinished, this, &TDecimalEdit::complete);
+    fw::connectGuarded(this, &QLineEdit::editingFinished, this, &TDecimalEdit::complete);
 }
 
 std::optional<db::Decimal> TDecimalEdit::parseText(const QString& text)

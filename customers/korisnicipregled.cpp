@@ -1,4 +1,5 @@
 #include "customers/korisnicipregled.h"
+#include "framework/guard.h"
 #include "customers/korisnikunos.h"
 #include "db/datamodule.h"
 #include "db/error.h"
@@ -121,11 +122,11 @@ TFKorisniciPregled::TFKorisniciPregled(QWidget* parent) : QDialog(parent)
     outer->addWidget(Panel2);
     setPicker(false);
 
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { TFrGrid1PronadjiClick(); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-    connect(TFrGrid1->Grid, &fw::TThemeDBGrid::DblClick, this, [this] { TFrGrid1GridDblClick(); });
+    fw::connectGuarded(BitBtn2, &QPushButton::clicked, this, [this] { TFrGrid1PronadjiClick(); });
+    fw::connectGuarded(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    fw::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    fw::connectGuarded(BOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    fw::connectGuarded(TFrGrid1->Grid, &fw::TThemeDBGrid::DblClick, this, [this] { TFrGrid1GridDblClick(); });
 }
 
 TFKorisniciPregled::~TFKorisniciPregled()

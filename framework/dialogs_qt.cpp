@@ -1,4 +1,5 @@
 #include "framework/dialogs_qt.h"
+#include "framework/guard.h"
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
@@ -133,7 +134,7 @@ QString QtDialogs::openPicture(const QString& title, const QString& filter, cons
     preview->setFrameShape(QFrame::StyledPanel);
     if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout()))
         grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
-    QObject::connect(&dlg, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
+    connectGuarded(&dlg, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
         QPixmap pm(path);
         if (pm.isNull()) preview->clear();
         else preview->setPixmap(pm.scaled(preview->size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -169,8 +170,8 @@ bool QtDialogs::login(const QString& databaseName, QString& user, QString& passw
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(QStringLiteral("U redu"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(QStringLiteral("Odustani"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    connectGuarded(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    connectGuarded(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     auto* lay = new QVBoxLayout(&dlg);
     lay->addLayout(form);
     lay->addWidget(buttons);

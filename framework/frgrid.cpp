@@ -1,4 +1,5 @@
 #include "framework/frgrid.h"
+#include "framework/guard.h"
 #include "framework/dialogs.h"
 #include "framework/locate.h"
 #include <QAction>
@@ -37,24 +38,24 @@ TFrGrid::TFrGrid(QWidget* parent) : QFrame(parent)
     OBnovaprikaza1->setObjectName(QStringLiteral("OBnovaprikaza1"));
     Pronadji = PopupMenu->addAction(QStringLiteral("Pronađi"));
     Pronadji->setObjectName(QStringLiteral("Pronadji"));
-    connect(OBnovaprikaza1, &QAction::triggered, this, [this] { OBnovaprikaza1Click(); });
-    connect(Pronadji, &QAction::triggered, this, [this] { PronadjiClick(); });
+    connectGuarded(OBnovaprikaza1, &QAction::triggered, this, [this] { OBnovaprikaza1Click(); });
+    connectGuarded(Pronadji, &QAction::triggered, this, [this] { PronadjiClick(); });
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Grid, &QWidget::customContextMenuRequested, this,
+    connectGuarded(Grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu->popup(Grid->viewport()->mapToGlobal(pos)); });
 
-    connect(Grid, &TThemeDBGrid::titleClicked, this, &TFrGrid::GridTitleClick);
-    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connectGuarded(Grid, &TThemeDBGrid::titleClicked, this, &TFrGrid::GridTitleClick);
+    connectGuarded(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { syncDatasetToGrid(current); });
 
     // Column widths and order survive the model's resets (every reopening of the list).
     db::DatasetModel* m = Grid->datasetModel();
-    connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+    connectGuarded(m, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         if (changingColumns_ || widthsProvisional_ || Grid->titleHeader()->count() == 0) return;
         headerState_ = Grid->titleHeader()->saveState();
         savedCount_ = Grid->titleHeader()->count();
     });
-    connect(m, &QAbstractItemModel::modelReset, this, [this] {
+    connectGuarded(m, &QAbstractItemModel::modelReset, this, [this] {
         applyWidths();
         db::Dataset* ds = dataSet();
         if (ds) syncGridToDataset(ds->recNo());
@@ -71,7 +72,7 @@ void TFrGrid::setDataSet(db::Dataset* dataset)
     headerState_.clear();
     Grid->datasetModel()->setDataset(dataset);
     if (dataset) {
-        connect(dataset, &db::Dataset::currentChanged, this, &TFrGrid::syncGridToDataset);
+        connectGuarded(dataset, &db::Dataset::currentChanged, this, &TFrGrid::syncGridToDataset);
         applyColumnSettings();
     }
 }

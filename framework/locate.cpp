@@ -1,4 +1,5 @@
 #include "framework/locate.h"
+#include "framework/guard.h"
 #include "framework/dialogs.h"
 #include <QAbstractItemView>
 #include <QApplication>
@@ -98,8 +99,8 @@ TFLocate::TFLocate(QWidget* owner, db::Dataset* dataSet, QAbstractItemView* grid
     outer->addLayout(bl);
     outer->addStretch(1);
 
-    connect(FirstButton, &QPushButton::clicked, this, &TFLocate::FirstButtonClick);
-    connect(NextButton, &QPushButton::clicked, this, &TFLocate::NextButtonClick);
+    connectGuarded(FirstButton, &QPushButton::clicked, this, &TFLocate::FirstButtonClick);
+    connectGuarded(NextButton, &QPushButton::clicked, this, &TFLocate::NextButtonClick);
 
     resize(218, 247);
 }

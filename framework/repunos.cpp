@@ -95,7 +95,7 @@ void TFRepUnos::buildUi()
 
     connectGuarded(BSnimi, &QPushButton::clicked, this, [this] { BSnimiClick(); });
     connectGuarded(BBrisanje, &QPushButton::clicked, this, [this] { BBrisanjeClick(); });
-    connect(BIzlaz, &QPushButton::clicked, this, &QDialog::reject);   // Esc does the same
+    connectGuarded(BIzlaz, &QPushButton::clicked, this, &QDialog::reject);   // Esc does the same
 }
 
 void TFRepUnos::bindToDataModule()

@@ -55,11 +55,11 @@
 #include <initializer_list>
 #include <vector>
 
-class QCheckBox;
-class QFrame;
-class QPushButton;
-class QTabWidget;
-class QWidget;
+// the base's controls are complete types for derived editors (tab orders take them as widgets)
+#include <QCheckBox>
+#include <QFrame>
+#include <QPushButton>
+#include <QTabWidget>
 
 namespace fw {
 

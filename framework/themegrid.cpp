@@ -1,4 +1,5 @@
 #include "framework/themegrid.h"
+#include "framework/guard.h"
 #include <QApplication>
 #include <QHash>
 #include <QImage>
@@ -23,7 +24,10 @@ public:
         QStyledItemDelegate::paint(painter, option, index);
         if (!grid_->OnDrawColumnCell) return;
         const bool selected = option.state & QStyle::State_Selected;
-        const QPalette::ColorGroup group = (option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+        // the colour group the style painted the cell in (a disabled grid uses the disabled one)
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                                   : QPalette::Inactive;
         QBrush background = selected ? option.palette.brush(group, QPalette::Highlight)
                                      : option.palette.brush(group, QPalette::Base);
         TThemeDBGrid::DrawCell cell{painter, option.rect, index.row(), index.column(),
@@ -292,14 +296,14 @@ TThemeDBGrid::TThemeDBGrid(QWidget* parent) : QTableView(parent)
 
     // The title click reaches the frame after the header has finished its own mouse handling,
     // so that whatever the click runs (a reopened list) happens outside the header's code.
-    connect(header_, &QHeaderView::sectionClicked, this, [this](int section) {
+    connectGuarded(header_, &QHeaderView::sectionClicked, this, [this](int section) {
         emit titleClicked(section);
         if (allowTitleClick_) {
             pressedColumn_ = -1;
             repaintTitle(lastMouseColumn_);
         }
     }, Qt::QueuedConnection);
-    connect(header_, &QHeaderView::sectionMoved, this, [this] {
+    connectGuarded(header_, &QHeaderView::sectionMoved, this, [this] {
         dragging_ = false;
         viewport()->update();
         header_->viewport()->update();

@@ -3,7 +3,7 @@
 # logo bitmap placed beside the program. Needs ImageMagick.
 set -e
 cd "$(dirname "$0")/icons"
-for f in novi_ugovor dnevni_pregled korisnici vozila izlaz; do
+for f in novi_ugovor dnevni_pregled korisnici vozila izlaz registracija; do
   convert -background none -density 288 $f.svg -resize 32x32 -depth 8 PNG32:$f.png
 done
 convert -background none -density 144 logo.svg -resize 128x128 -depth 8 PNG32:logo.png

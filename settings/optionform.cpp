@@ -1,4 +1,5 @@
 #include "settings/optionform.h"
+#include "framework/guard.h"
 #include "framework/dialogs.h"
 #include "settings/settingsstore.h"
 #include <QCheckBox>
@@ -263,21 +264,21 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent)
 
     // events
     for (QLineEdit* e : {Server, Edit1, Edit2, MaskEdit1}) {
-        connect(e, &QLineEdit::textChanged, this, &TOptionForm::ConnectionFieldChange);
+        fw::connectGuarded(e, &QLineEdit::textChanged, this, &TOptionForm::ConnectionFieldChange);
         e->installEventFilter(this);
     }
     // Back to the typing limit once a longer stored company number is gone (or shortened to it).
-    connect(TvMBR, &QLineEdit::textChanged, this, [this](const QString& text) {
+    fw::connectGuarded(TvMBR, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text.size() <= kMbrTyped && TvMBR->maxLength() != kMbrTyped) TvMBR->setMaxLength(kMbrTyped);
     });
-    connect(Lokal, &QCheckBox::clicked, this, &TOptionForm::LokalClick);
-    connect(CheckBox1, &QCheckBox::clicked, this, &TOptionForm::CheckBox1Click);
-    connect(Button27, &QPushButton::clicked, this, &TOptionForm::Button27Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &TOptionForm::BitBtn1Click);
-    connect(Button2, &QPushButton::clicked, this, &TOptionForm::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TOptionForm::Button3Click);
-    connect(Button1, &QPushButton::clicked, this, &TOptionForm::Button1Click);
-    connect(Button7, &QPushButton::clicked, this, &QDialog::reject);
+    fw::connectGuarded(Lokal, &QCheckBox::clicked, this, &TOptionForm::LokalClick);
+    fw::connectGuarded(CheckBox1, &QCheckBox::clicked, this, &TOptionForm::CheckBox1Click);
+    fw::connectGuarded(Button27, &QPushButton::clicked, this, &TOptionForm::Button27Click);
+    fw::connectGuarded(BitBtn1, &QPushButton::clicked, this, &TOptionForm::BitBtn1Click);
+    fw::connectGuarded(Button2, &QPushButton::clicked, this, &TOptionForm::Button2Click);
+    fw::connectGuarded(Button3, &QPushButton::clicked, this, &TOptionForm::Button3Click);
+    fw::connectGuarded(Button1, &QPushButton::clicked, this, &TOptionForm::Button1Click);
+    fw::connectGuarded(Button7, &QPushButton::clicked, this, &QDialog::reject);
 
     // creation: built-in connection defaults, the stored settings, the printers, the print setup
     Edit1->setText(defaultDatabasePath());
