@@ -146,6 +146,10 @@ void TFrGrid::applyWidths()
                 widthsProvisional_ = true;   // again once the fields are known
             }
         }
+        // a date column always shows a whole date: the workstation's short dates ("31. 12. 2024.")
+        // are wider than the widths the lists were laid out for
+        if (db::Field* f = m->fieldAt(i); f && f->type() == db::FieldType::Date)
+            width = std::max(width, fm.horizontalAdvance(f->formatValue(db::Value(QDate(2024, 12, 31)))) + 8);
         h->resizeSection(i, width);
     }
 }

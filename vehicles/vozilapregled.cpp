@@ -142,10 +142,16 @@ void TFVozilaPregled::defineLists()
     QueryVozila.afterScroll = [this](db::Dataset&) { vehicleChanged(); };
 
     QueryREGOZ.setObjectName(QStringLiteral("QueryREGOZ"));
+    QueryREGOZ.define(QStringLiteral("REGOZNAKA")).setDisplayWidth(13);   // plates are capitals and digits
     QueryREGOZ.sql() = QStringList{QStringLiteral("select * "), QStringLiteral("from REGOZ"),
                                    QStringLiteral("where IDVOZILA=:IDVOZILA")};
     QueryServisi.setObjectName(QStringLiteral("QueryServisi"));
     QueryServisi.sql() = periodListSql(QStringLiteral("SERVISI"), QStringLiteral("datum"), QStringLiteral("    "));
+    // long free texts get columns of a readable width; the rest of the text is one click away
+    QueryServisi.define(QStringLiteral("OPIS")).setDisplayWidth(40);
+    QueryServisi.define(QStringLiteral("SERVISER")).setDisplayWidth(25);
+    QueryOsiguranja.define(QStringLiteral("OSIGURAVATELJ")).setDisplayWidth(25);
+    QueryOsiguranja.define(QStringLiteral("NAPOMENA")).setDisplayWidth(40);
     QueryOsiguranja.setObjectName(QStringLiteral("QueryOsiguranja"));
     QueryOsiguranja.sql() = periodListSql(QStringLiteral("OSIGURANJA"), QStringLiteral("datum_osiguranja"), QStringLiteral("  "));
     IBQueryUgovori.setObjectName(QStringLiteral("IBQueryUgovori"));
