@@ -34,7 +34,7 @@ void TPickerBase::setEmpty(bool on)
 
 void TPickerBase::clearByUser()
 {
-    if (empty_) return;
+    if (empty_ || !emptyAllowed_) return;
     setEmpty(true);
     emit changed();
 }

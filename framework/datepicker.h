@@ -4,7 +4,8 @@
 // An empty picker shows nothing but keeps a date (or time) of its own. Code may fill it
 // shown or empty; a change by the user while it is empty makes it show its date and keeps the
 // focus; the Delete key and a clear button beside it empty it. `changed` tells of every change
-// the user makes (also emptying); changes from code are silent.
+// the user makes (also emptying); changes from code are silent. A picker for a date that must
+// be given (a NOT NULL column) is set with setEmptyAllowed(false): the user cannot empty it.
 //
 //   DATUM_ZAVRSETKA = new fw::TDatePicker(this);
 //   DATUM_ZAVRSETKA->setValue(QDate());                 // empty
@@ -23,8 +24,12 @@ public:
     bool isEmpty() const { return empty_; }
     // From code: empty or shown, keeping the held date and time; no `changed`.
     void setEmpty(bool on);
-    // As the user's Delete key: empties and tells `changed` when it was shown.
+    // As the user's Delete key: empties and tells `changed` when it was shown (and emptying
+    // is allowed).
     void clearByUser();
+    // Whether the user may empty the picker (Delete, a clear button); code always may.
+    bool emptyAllowed() const { return emptyAllowed_; }
+    void setEmptyAllowed(bool on) { emptyAllowed_ = on; }
 
 signals:
     void changed();
@@ -45,6 +50,7 @@ private:
     void userChanged();
     void updateLook();
     bool empty_ = false;
+    bool emptyAllowed_ = true;
     bool settingFromCode_ = false;
 };
 
