@@ -3,7 +3,9 @@
 #include "db/fb.h"
 #include "db/statement.h"
 #include <ibase.h>
+#include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 using namespace Firebird;
@@ -17,6 +19,25 @@ const DpbTag kDpbTags[] = {
     {"password", isc_dpb_password}, {"lc_ctype", isc_dpb_lc_ctype},
     {"sql_role_name", isc_dpb_sql_role_name}, {"role", isc_dpb_sql_role_name},
 };
+}
+
+static std::atomic<void (*)()> g_shutdownRequest{nullptr};
+
+static int confirmShutdown(const int reason, const int, void*)
+{
+    if (reason != fb_shutrsn_signal) return 0;
+    if (auto request = g_shutdownRequest.load()) request();
+    return 1;   // refused
+}
+
+bool redirectSignalShutdown(void (*request)())
+{
+    static const bool registered = [] {
+        ISC_STATUS_ARRAY status = {};
+        return fb_shutdown_callback(status, confirmShutdown, fb_shut_confirmation, nullptr) == 0;
+    }();
+    g_shutdownRequest = request;
+    return registered;
 }
 
 Connection::~Connection()
@@ -65,7 +86,8 @@ void Connection::open()
     }
     auto dpb = buildDpb(false);
     fb::Status st;
-    QByteArray name = toCp1250(databaseName_);
+    // the name in the file system's encoding (UTF-8), not in the connection's code page
+    QByteArray name = QFile::encodeName(databaseName_);
     IAttachment* att = fb::provider()->attachDatabase(&st, name.constData(), unsigned(dpb.size()), dpb.data());
     st.check();
     attachment_ = att;
@@ -76,7 +98,7 @@ void Connection::createDatabase()
     if (isOpen()) throw DbError(QStringLiteral("Veza s bazom je već otvorena."));
     auto dpb = buildDpb(true);
     fb::Status st;
-    QByteArray name = toCp1250(databaseName_);
+    QByteArray name = QFile::encodeName(databaseName_);
     IAttachment* att = fb::provider()->createDatabase(&st, name.constData(), unsigned(dpb.size()), dpb.data());
     st.check();
     attachment_ = att;
@@ -85,21 +107,31 @@ void Connection::createDatabase()
 void Connection::close()
 {
     if (!attachment_) return;
+    // A transaction that cannot end by its default action is rolled back, or given up when
+    // even that fails, so that the detach finds none left.
     std::optional<DbError> firstError;
+    bool lost = false;
+    auto failed = [&](const DbError& e) {
+        if (!firstError) firstError = e;
+        lost = lost || e.isConnectionLost();
+    };
     for (Transaction* t : std::vector<Transaction*>(transactions_)) {
         if (!t->isActive()) continue;
         try { t->endByDefault(); }
-        catch (const DbError& e) { if (!firstError) firstError = e; t->closeUsers(); t->forget(); }
+        catch (const DbError& e) { failed(e); t->abandon(); }
     }
     for (TransactionUser* u : std::vector<TransactionUser*>(users_)) u->connectionClosing();
     fb::Status st;
     attachment_->detach(&st);
     if (st.failed()) {
         attachment_->release();   // a lost connection: give the interface up anyway
-        if (!firstError) firstError = st.error();
+        failed(st.error());
     }
     attachment_ = nullptr;
-    if (firstError) throw *firstError;
+    // The server has dropped the connection (shut the database down, restarted, the network
+    // went away): what it held is gone with it, and closing is all that is left to do, quietly,
+    // so that the next open can follow.
+    if (firstError && !lost) throw *firstError;
 }
 
 IAttachment* Connection::attachment()
@@ -142,7 +174,7 @@ Transaction::Transaction(Connection* connection, EndAction defaultAction)
 
 Transaction::~Transaction()
 {
-    try { if (isActive()) endByDefault(); } catch (...) { forget(); }
+    try { if (isActive()) endByDefault(); } catch (...) { abandon(); }
     for (TransactionUser* u : std::vector<TransactionUser*>(users_)) u->transactionDestroyed();
     if (connection_) connection_->remove(this);
 }
@@ -175,6 +207,16 @@ ITransaction* Transaction::handle()
 void Transaction::closeUsers()
 {
     for (TransactionUser* u : std::vector<TransactionUser*>(users_)) u->transactionEnded();
+}
+
+void Transaction::abandon()
+{
+    closeUsers();
+    if (!handle_) return;
+    fb::Status st;
+    handle_->rollback(&st);   // releases the interface on success
+    if (st.failed()) handle_->release();
+    handle_ = nullptr;
 }
 
 void Transaction::forget()

@@ -12,6 +12,14 @@ namespace db {
 
 class Transaction;
 
+// On SIGINT and SIGTERM fbclient shuts every attachment of the process down (the embedded
+// engine's included) and leaves the process running on dead connections. This refuses that
+// shutdown and calls `request` instead, from fbclient's shutdown thread: it should only note
+// the request (write to a pipe) for the program to end in its own way. Takes effect for
+// whichever handler owns the signals, fbclient's or the program's. False when fbclient did
+// not take the callback.
+bool redirectSignalShutdown(void (*request)());
+
 // Something that reads or writes through a transaction and must close when it ends
 // (statements with an open cursor, datasets).
 class TransactionUser {
@@ -45,6 +53,8 @@ public:
 
     void open();            // throws DbError; a cancelled login is an error too
     // Ends every active transaction by its default action, closes every dataset, detaches.
+    // Throws the first failure after closing anyway; on a connection the server has dropped
+    // it closes without an error.
     void close();
     bool isOpen() const { return attachment_ != nullptr; }
 
@@ -102,6 +112,8 @@ public:
 
 private:
     void closeUsers();
+    // After a failed end: closes the users, tries a rollback and gives the handle up; never throws.
+    void abandon();
     void forget();
     Connection* connection_ = nullptr;
     EndAction defaultAction_;

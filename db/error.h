@@ -22,6 +22,8 @@ public:
     bool hasCode(long code) const;
     // An update that met another transaction's uncommitted change (no waiting).
     bool isLockConflict() const;
+    // The server has dropped the connection: database shut down, server gone, network lost.
+    bool isConnectionLost() const;
     const char* what() const noexcept override { return what_.c_str(); }
 
 private:

@@ -2,6 +2,7 @@
 #include "db/cp1250.h"
 #include <iberror.h>
 #include <ibase.h>
+#include <QStringDecoder>
 
 using namespace Firebird;
 
@@ -44,6 +45,16 @@ void Status::check()
 
 DbError Status::error() const { return errorFrom(const_cast<CheckStatusWrapper*>(&wrapper_)); }
 
+// The server's texts are plain ASCII, or name a file in the file system's encoding (UTF-8),
+// or quote a value in the connection's code page (Windows-1250).
+static QString serverText(const char* text)
+{
+    const QByteArray bytes(text);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString decoded = utf8(bytes);
+    return utf8.hasError() ? fromCp1250(bytes) : decoded;
+}
+
 DbError errorFrom(IStatus* status)
 {
     char text[2048];
@@ -59,8 +70,7 @@ DbError errorFrom(IStatus* status)
     char state[FB_SQLSTATE_SIZE] = {};
     fb_sqlstate(state, reinterpret_cast<const ISC_STATUS*>(vec));
     long sqlCode = isc_sqlcode(reinterpret_cast<const ISC_STATUS*>(vec));
-    // The server's texts are plain ASCII or come in the connection's code page.
-    return DbError(fromCp1250(text, int(strlen(text))), sqlCode, QString::fromLatin1(state), std::move(codes));
+    return DbError(serverText(text), sqlCode, QString::fromLatin1(state), std::move(codes));
 }
 
 } // namespace db::fb
@@ -76,6 +86,14 @@ bool DbError::hasCode(long code) const
 bool DbError::isLockConflict() const
 {
     return hasCode(isc_lock_conflict) || hasCode(isc_update_conflict) || hasCode(isc_deadlock);
+}
+
+bool DbError::isConnectionLost() const
+{
+    for (long code : {isc_att_shutdown, isc_shutdown, isc_network_error, isc_net_read_err, isc_net_write_err,
+                      isc_lost_db_connection, isc_bad_db_handle})
+        if (hasCode(code)) return true;
+    return false;
 }
 
 } // namespace db

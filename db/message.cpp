@@ -101,9 +101,9 @@ static Value decodeData(const ColumnInfo& c, const unsigned char* p, int textLen
         return Value(d.value_or(Decimal()));
     }
     case SQL_TYPE_DATE: return Value(decodeDate(load<int32_t>(p)));
-    case SQL_TYPE_TIME: return Value(QDateTime(QDate(1858, 11, 17), decodeTime(load<uint32_t>(p))));
+    case SQL_TYPE_TIME: return Value(wallClock(QDate(1858, 11, 17), decodeTime(load<uint32_t>(p))));
     case SQL_TIMESTAMP:
-        return Value(QDateTime(decodeDate(load<int32_t>(p)), decodeTime(load<uint32_t>(p + 4))));
+        return Value(wallClock(decodeDate(load<int32_t>(p)), decodeTime(load<uint32_t>(p + 4))));
     case SQL_BOOLEAN: return Value(int64_t(*p ? 1 : 0));
     default: return Value();
     }

@@ -2,6 +2,22 @@
 
 namespace db {
 
+Value::Value(const QDateTime& v)
+{
+    if (v.date().isValid() && v.time().isValid()) v_ = wallClock(v.date(), v.time());
+}
+
+// "yyyy-MM-dd HH:mm:ss" (as toString() writes it) or ISO 8601 with 'T', read as written.
+static QDateTime parseWallClock(const QString& text)
+{
+    const QString t = text.trimmed();
+    const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+    if (t.size() == 10) return d.isValid() ? wallClock(d, QTime(0, 0)) : QDateTime();
+    if (t.size() < 16 || (t[10] != QLatin1Char(' ') && t[10] != QLatin1Char('T'))) return QDateTime();
+    const QTime time = QTime::fromString(t.mid(11), Qt::ISODateWithMs);
+    return d.isValid() && time.isValid() ? wallClock(d, time) : QDateTime();
+}
+
 int64_t Value::toInt() const
 {
     switch (kind()) {
@@ -56,8 +72,8 @@ QDateTime Value::toDateTime() const
 {
     switch (kind()) {
     case Kind::DateTime: return std::get<QDateTime>(v_);
-    case Kind::Date: return std::get<QDate>(v_).startOfDay();
-    case Kind::Text: return QDateTime::fromString(std::get<QString>(v_), Qt::ISODate);
+    case Kind::Date: return wallClock(std::get<QDate>(v_), QTime(0, 0));
+    case Kind::Text: return parseWallClock(std::get<QString>(v_));
     default: return QDateTime();
     }
 }

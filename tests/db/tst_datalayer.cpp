@@ -1,10 +1,16 @@
-// The connection rules, statements with named parameters, the transactions of the data
+// The connection rules, file names with Croatian letters, closing a connection the server
+// dropped, statements with named parameters, the transactions of the data
 // module and text in Windows-1250, on fresh embedded databases.
 #include "db/datamodule.h"
 #include "db/cp1250.h"
+#include "db/fb.h"
 #include "testdb.h"
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <ibase.h>
 
 using namespace db;
 using testing_support::TempDatabase;
@@ -13,6 +19,44 @@ static int count(Connection& c, const QString& sql)
 {
     Transaction t(&c);
     return int(queryValue(&c, &t, sql).toInt());
+}
+
+// Shuts the database down (full, every attachment forced off at once) or brings it back
+// online, through the engine's service manager, as "gfix -shut full -force 0" and
+// "gfix -online" do.
+static void setShutdown(const QString& path, bool down)
+{
+    using namespace Firebird;
+    fb::Status st;
+    IXpbBuilder* login = fb::util()->getXpbBuilder(&st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
+    login->insertString(&st, isc_spb_user_name, "SYSDBA");
+    IService* svc = fb::provider()->attachServiceManager(&st, "service_mgr", login->getBufferLength(&st),
+                                                         login->getBuffer(&st));
+    login->dispose();
+    st.check();
+    IXpbBuilder* req = fb::util()->getXpbBuilder(&st, IXpbBuilder::SPB_START, nullptr, 0);
+    req->insertTag(&st, isc_action_svc_properties);
+    req->insertString(&st, isc_spb_dbname, QFile::encodeName(path).constData());
+    if (down) {
+        const unsigned char full = isc_spb_prp_sm_full;
+        req->insertBytes(&st, isc_spb_prp_shutdown_mode, &full, 1);
+        req->insertInt(&st, isc_spb_prp_force_shutdown, 0);
+    } else {
+        const unsigned char normal = isc_spb_prp_sm_normal;
+        req->insertBytes(&st, isc_spb_prp_online_mode, &normal, 1);
+    }
+    svc->start(&st, req->getBufferLength(&st), req->getBuffer(&st));
+    req->dispose();
+    // the service's output read to its end: the change is done
+    const unsigned char items[] = {isc_info_svc_line};
+    unsigned char out[512] = {};
+    while (!st.failed()) {
+        svc->query(&st, 0, nullptr, sizeof items, items, sizeof out, out);
+        if (out[0] != isc_info_svc_line || (out[1] == 0 && out[2] == 0)) break;
+    }
+    fb::Status detach;
+    svc->detach(&detach);
+    st.check();
 }
 
 class TstDataLayer : public QObject {
@@ -272,6 +316,139 @@ private slots:
         isql.closeWriteChannel();
         QVERIFY(isql.waitForFinished(30000));
         QVERIFY2(QString::fromUtf8(isql.readAllStandardOutput()).contains(letters), "isql-fb did not show the letters");
+    }
+
+    // A file whose path holds Croatian letters: the name travels in the file system's
+    // encoding (UTF-8), the column texts in Windows-1250.
+    void croatianLettersInTheFilePath_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("folder") << QStringLiteral("Čakovec/baza.fdb");
+        QTest::newRow("folder and file") << QStringLiteral("Đakovo/Požega šećer.fdb");
+    }
+    void croatianLettersInTheFilePath()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir scratch;
+        const QString path = scratch.filePath(name);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        const QString letters = QStringLiteral("čćđšž");
+        {
+            Connection c;
+            createDatabase(c, path);
+            Transaction t(&c);
+            Statement s(&c, &t);
+            s.setSql("insert into BOJE values (1, :N)");
+            s.setParam("N", letters);
+            s.execQuery();
+            t.commit();
+            c.close();
+        }
+        QVERIFY(QFileInfo::exists(path));   // under the very name given
+        Connection c;
+        applyTarget(c, connectionTarget({"", path, true, false, "SYSDBA", ""}));
+        c.open();
+        Transaction t(&c);
+        Statement s(&c, &t);
+        s.setSql("select NAZIV_BOJE, octet_length(NAZIV_BOJE) from BOJE where BOJA = 1");
+        s.execQuery();
+        QCOMPARE(s.column(0).toString(), letters);
+        QCOMPARE(s.column(1).toInt(), 5);   // one byte a letter: Windows-1250
+        s.close();
+        c.close();
+
+        // the database tool makes one there as well
+        const QString made = QFileInfo(path).absolutePath() + QStringLiteral("/alat čž.fdb");
+        QProcess tool;
+        tool.start(QStringLiteral(KAVOR_BUILD_DIR "/kavor-db"), {"create", made});
+        QVERIFY(tool.waitForFinished(60000));
+        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+        QVERIFY(QFileInfo::exists(made));
+        applyTarget(c, connectionTarget({"", made, true, false, "SYSDBA", ""}));
+        c.open();
+        QVERIFY(c.tableNames().contains("UGOVORI"));
+        c.close();
+
+        // a missing file there is named in the error as written
+        const QString missing = QFileInfo(path).absolutePath() + QStringLiteral("/nema.fdb");
+        applyTarget(c, connectionTarget({"", missing, true, false, "SYSDBA", ""}));
+        try { c.open(); QFAIL("opened a missing file"); }
+        catch (const DbError& e) { QVERIFY2(e.message().contains(missing), qPrintable(e.message())); }
+    }
+
+    // The server drops the connection while every transaction has work in flight; closing it
+    // is then quiet and the next open works at once. A commit the database itself refuses is
+    // still reported, and the connection closes all the same.
+    void reopenAfterTheConnectionWasDropped_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closeReports");
+        QTest::newRow("database shut down and brought back") << "shutdown" << false;
+        QTest::newRow("attachment ended by the administrator") << "monitoring" << false;
+        QTest::newRow("commit refused by a trigger") << "trigger" << true;
+    }
+    void reopenAfterTheConnectionWasDropped()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, closeReports);
+        TempDatabase d;
+        d.exec({"create exception E_ODBIJENO 'Zaključak je odbijen.'"});
+        d.exec({"create trigger ODBIJ_ZAKLJUCAK on transaction commit as begin "
+                "if (rdb$get_context('USER_SESSION', 'ODBIJ') = '1') then exception E_ODBIJENO; end"});
+        TDataModule1 dm;
+        d.connect(dm);
+        Dataset list(&dm.DB, &dm.Read);
+        list.setSql("select * from BOJE");
+        list.open();
+        dm.IBSQL1.setSql("insert into BOJE values (1, 'Prije')");
+        dm.IBSQL1.execQuery();
+        dm.IBSQL2.setSql("insert into BOJE values (2, 'Prije')");
+        dm.IBSQL2.execQuery();
+        Statement cursor(&dm.DB, &dm.IBTransaction3);
+        cursor.setSql("select RDB$RELATION_NAME from RDB$RELATIONS");
+        cursor.execQuery();
+        QVERIFY(!cursor.eof());
+
+        if (how == "shutdown") {
+            setShutdown(d.path(), true);
+            setShutdown(d.path(), false);
+        } else if (how == "monitoring") {
+            Connection admin;
+            d.connect(admin);
+            Transaction t(&admin);
+            Statement s(&admin, &t);
+            s.setSql("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection");
+            s.execQuery();
+            t.commit();
+            admin.close();
+        } else {
+            Statement s(&dm.DB, &dm.IBTransaction1);
+            s.setSql("select rdb$set_context('USER_SESSION', 'ODBIJ', '1') from RDB$DATABASE");
+            s.execQuery();
+        }
+        if (!closeReports) {
+            // the old connection is gone indeed
+            try { dm.IBSQL1.execQuery(); QFAIL("a statement ran on the dropped connection"); }
+            catch (const DbError& e) { QVERIFY2(e.isConnectionLost(), qPrintable(e.message())); }
+        }
+
+        QString reported;
+        try { dm.DB.close(); }
+        catch (const DbError& e) { reported = e.message(); }
+        QVERIFY2(reported.isEmpty() != closeReports, qPrintable(reported));
+        if (closeReports) QVERIFY2(reported.contains("Zaključak je odbijen."), qPrintable(reported));
+        QVERIFY(!dm.DB.isOpen());
+        QVERIFY(!list.isActive() && !cursor.isOpen());
+        for (Transaction* t : {&dm.IBTransaction1, &dm.Read, &dm.IBTransaction2, &dm.IBTransaction3})
+            QVERIFY(!t->isActive());
+
+        dm.DB.open();
+        dm.IBSQL1.setSql("insert into BOJE values (3, 'Poslije')");
+        dm.IBSQL1.execQuery();
+        dm.IBTransaction1.commit();
+        list.open();
+        QCOMPARE(list.recordCount(), 1);   // what was in flight went with the old connection
+        QCOMPARE(list.value("NAZIV_BOJE").toString(), QStringLiteral("Poslije"));
     }
 
     void exactDecimalsThroughTheServer()

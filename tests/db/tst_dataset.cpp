@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(q.field("DETALJNO").type(), FieldType::Memo);
         QCOMPARE(q.value("REGOZNAKA").toString(), QString("ZG123AB   "));   // blank-padded to 10
         QCOMPARE(q.value("VRIJEDI_OD").toDate(), QDate(2026, 1, 1));
-        QCOMPARE(q.value("T").toDateTime(), QDateTime(QDate(2026, 3, 4), QTime(10, 30)));
+        QCOMPARE(q.value("T").toDateTime(), wallClock(QDate(2026, 3, 4), QTime(10, 30)));
         q.field("STANJEKM").setDisplayFormat("###,###,##0");
         QCOMPARE(q.field("STANJEKM").displayText(), QString("12.346"));   // 12345.5 -> even 12346
         q.field("STANJEKM").setDisplayFormat("###,###,##0.00");
