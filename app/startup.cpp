@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "vehicles/registracijeunos.h"
 
 namespace kavor {
 
@@ -21,6 +22,19 @@ Startup::Startup()
     //       FKorisnikUnos->TableName = "KORISNICI"; ... FKorisnikUnos->Tag = -1; FKorisnikUnos->exec();
     //   });
 
+    FVozilaPregled = std::make_unique<vehicles::TFVozilaPregled>(MainForm.get());            //  5
+    MainForm->attach(TMainForm::Opens::Vehicles, [this] { showNonModal(FVozilaPregled.get()); });
+    FVoziloUnos = std::make_unique<vehicles::TFVoziloUnos>(MainForm.get());                  //  6
+    MainForm->attach(TMainForm::Opens::NewVehicle, [this] {
+        FVoziloUnos->Tag = -1;
+        FVoziloUnos->exec();
+    });
+    FServisUnos = std::make_unique<vehicles::TFServisUnos>(MainForm.get());                  //  7
+    FCjenikPregled = std::make_unique<vehicles::TFCjenikPregled>(MainForm.get());            //  8
+    MainForm->attach(TMainForm::Opens::PriceList, [this] { showNonModal(FCjenikPregled.get()); });
+    FCjenikUnos = std::make_unique<vehicles::TFCjenikUnos>(MainForm.get());                  //  9
+    FCjenikPregled->setEditor(FCjenikUnos.get());
+
     FKorisnikUnos = std::make_unique<customers::TFKorisnikUnos>(MainForm.get());            // 10
     MainForm->attach(TMainForm::Opens::NewCustomer, [this] {
         customers::TFKorisnikUnos* e = FKorisnikUnos.get();
@@ -32,11 +46,28 @@ Startup::Startup()
     });
     FKorisniciPregled = std::make_unique<customers::TFKorisniciPregled>(MainForm.get());    // 11
     FKorisniciPregled->setEditor(FKorisnikUnos.get());
-    MainForm->attach(TMainForm::Opens::Customers, [this] {
-        FKorisniciPregled->show();
-        FKorisniciPregled->raise();
-        FKorisniciPregled->activateWindow();
-    });
+    MainForm->attach(TMainForm::Opens::Customers, [this] { showNonModal(FKorisniciPregled.get()); });
+    FOsiguranjeUnos = std::make_unique<vehicles::TFOsiguranjeUnos>(MainForm.get());          // 12
+
+    FBoje = std::make_unique<vehicles::TFBoje>(MainForm.get());                              // 15
+    MainForm->attach(TMainForm::Opens::Colours, [this] { FBoje->exec(); });
+    FVozilaPromet = std::make_unique<vehicles::TFVozilaPromet>(MainForm.get());              // 17
+
+    // the fleet windows that open one another
+    FVoziloUnos->setColourList(FBoje.get());
+    FVozilaPregled->setVehicleEditor(FVoziloUnos.get());
+    FVozilaPregled->setPriceList(FCjenikPregled.get());
+    FVozilaPregled->setServiceEditor(FServisUnos.get());
+    FVozilaPregled->setInsuranceEditor(FOsiguranjeUnos.get());
+    FVozilaPregled->setRegistrationEditorMaker(
+        [](QWidget* owner) -> std::unique_ptr<fw::TFRepUnos> { return std::make_unique<vehicles::TFRegistracijeUnos>(owner); });
+}
+
+void Startup::showNonModal(QWidget* w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
 }
 
 // Members go in reverse order: the later windows first, then the settings dialog, the data

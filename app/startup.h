@@ -7,6 +7,14 @@
 #include "customers/korisnikunos.h"
 #include "db/datamodule.h"
 #include "settings/optionform.h"
+#include "vehicles/boje.h"
+#include "vehicles/cjenikpregled.h"
+#include "vehicles/cjenikunos.h"
+#include "vehicles/osiguranjeunos.h"
+#include "vehicles/servisunos.h"
+#include "vehicles/vozilapregled.h"
+#include "vehicles/vozilapromet.h"
+#include "vehicles/vozilounos.h"
 #include <memory>
 
 namespace kavor {
@@ -18,6 +26,8 @@ public:
     Startup(const Startup&) = delete;
     Startup& operator=(const Startup&) = delete;
 
+    static void showNonModal(QWidget* w);   // shown beside the others, brought to the front
+
     // The start-up order. The data module comes before every window whose datasets use its
     // connection, and the settings dialog reads the stored settings while it is created,
     // before the main window is first shown. A window that lands later is added as a member
@@ -26,19 +36,19 @@ public:
     std::unique_ptr<TAboutForm> AboutForm;                   //  2 "O programu"
     std::unique_ptr<db::TDataModule1> DataModule1;           //  3 connection and transactions
     std::unique_ptr<settings::TOptionForm> OptionForm;       //  4 "Postavke sustava"
-    //  5 TFVozilaPregled     "Pregled vozila"       -> MainForm->attach(Opens::Vehicles, ...)
-    //  6 TFVoziloUnos        "Vozilo"               -> MainForm->attach(Opens::NewVehicle, ...)
-    //  7 TFServisUnos        "Servis"
-    //  8 TFCjenikPregled     "Cjenik"               -> MainForm->attach(Opens::PriceList, ...)
-    //  9 TFCjenikUnos        "Cjenik"
+    std::unique_ptr<vehicles::TFVozilaPregled> FVozilaPregled;   //  5 "Pregled vozila"  (Opens::Vehicles)
+    std::unique_ptr<vehicles::TFVoziloUnos> FVoziloUnos;         //  6 "Vozilo"          (Opens::NewVehicle)
+    std::unique_ptr<vehicles::TFServisUnos> FServisUnos;         //  7 "Servis"
+    std::unique_ptr<vehicles::TFCjenikPregled> FCjenikPregled;   //  8 "Cjenik"          (Opens::PriceList)
+    std::unique_ptr<vehicles::TFCjenikUnos> FCjenikUnos;         //  9 "Cjenik"
     std::unique_ptr<customers::TFKorisnikUnos> FKorisnikUnos;           // 10 "Korisnik"  (Opens::NewCustomer)
     std::unique_ptr<customers::TFKorisniciPregled> FKorisniciPregled;   // 11 "Korisnici" (Opens::Customers)
-    // 12 TFOsiguranjeUnos    "Osiguranje"
+    std::unique_ptr<vehicles::TFOsiguranjeUnos> FOsiguranjeUnos;        // 12 "Osiguranje"
     // 13 TFUgovoriPregled    "Ugovori"              -> MainForm->attachContracts(...)
     // 14 TFUgovorUnos        "Ugovor"               -> MainForm->attach(Opens::NewContract, ...)
-    // 15 TFBoje              "Boje"                 -> MainForm->attach(Opens::Colours, ...)
+    std::unique_ptr<vehicles::TFBoje> FBoje;                            // 15 "Boje" (Opens::Colours)
     // 16 TFUgovoriIsis       "Ispis ugovora"
-    // 17 TFVozilaPromet      "Pregled prometa po vozilu" (holds no data, never shown)
+    std::unique_ptr<vehicles::TFVozilaPromet> FVozilaPromet;            // 17 "Pregled prometa po vozilu" (never shown)
 };
 
 } // namespace kavor

@@ -20,6 +20,7 @@
 //
 // The grid's current row and the dataset's recNo follow each other both ways.
 #include "db/dataset.h"
+#include "framework/locate.h"   // the find dialog is held by a QPointer, which needs the whole class
 #include "framework/themegrid.h"
 #include <QFrame>
 #include <QPointer>
