@@ -1,4 +1,5 @@
 #include "framework/datepicker.h"
+#include "db/value.h"
 #include "framework/guard.h"
 #include <QCalendarWidget>
 #include <QKeyEvent>
@@ -136,7 +137,8 @@ DateTimePair::DateTimePair(TDatePicker* date, TTimePicker* time, QObject* parent
 QDateTime DateTimePair::value() const
 {
     if (date_->isEmpty() || time_->isEmpty()) return QDateTime();
-    return QDateTime(date_->date(), QTime(time_->time().hour(), time_->time().minute()));
+    // a wall-clock reading, as the data layer carries TIMESTAMPs: also a moment in the spring gap
+    return db::wallClock(date_->date(), QTime(time_->time().hour(), time_->time().minute()));
 }
 
 void DateTimePair::setValue(const QDateTime& v)

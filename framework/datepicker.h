@@ -83,7 +83,8 @@ public:
     TDatePicker* datePicker() const { return date_; }
     TTimePicker* timePicker() const { return time_; }
     bool isEmpty() const { return date_->isEmpty(); }
-    // The date of the first and the time of day of the second; invalid when empty.
+    // The date of the first and the time of day of the second as a wall-clock reading
+    // (db::wallClock); invalid when empty.
     QDateTime value() const;
     // Shows v; an invalid v empties both (they keep what they hold).
     void setValue(const QDateTime& v);

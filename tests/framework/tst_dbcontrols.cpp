@@ -417,13 +417,14 @@ private slots:
         t->setFocus();
         QTest::keyClick(t, Qt::Key_Up);   // the hour goes up: both show
         QVERIFY(!d->isEmpty());
-        QCOMPARE(pair.value(), QDateTime(QDate(2024, 3, 31), QTime(9, 0)));
+        QCOMPARE(pair.value(), db::wallClock(QDate(2024, 3, 31), QTime(9, 0)));
         QCOMPARE(changed.count(), 1);
         QTest::mouseClick(clear, Qt::LeftButton);
         QVERIFY(d->isEmpty() && t->isEmpty());
         QCOMPARE(changed.count(), 2);
-        pair.setValue(QDateTime(QDate(2024, 4, 2), QTime(17, 45)));
-        QCOMPARE(pair.value(), QDateTime(QDate(2024, 4, 2), QTime(17, 45)));
+        pair.setValue(db::wallClock(QDate(2024, 4, 2), QTime(17, 45)));
+        QCOMPARE(pair.value(), db::wallClock(QDate(2024, 4, 2), QTime(17, 45)));
+        QCOMPARE(db::Value(pair.value()).toDateTime().time(), QTime(17, 45));
         QCOMPARE(changed.count(), 2);
     }
 
