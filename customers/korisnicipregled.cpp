@@ -4,6 +4,7 @@
 #include "db/datamodule.h"
 #include "db/error.h"
 #include "framework/dialogs.h"
+#include "framework/formlayout.h"
 #include "framework/locate.h"   // before frgrid.h, whose inline members need the whole class
 #include "framework/frgrid.h"
 #include <QFrame>
@@ -48,19 +49,6 @@ const ColumnSpec kColumns[] = {
     {"RABAT", "Rabat", 23, 0},
 };
 
-QPushButton* button(const QString& text, const char* name, int w, QWidget* parent, bool bold = true)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setFixedSize(w, 32);
-    b->setAutoDefault(false);
-    if (bold) {
-        QFont f = b->font();
-        f.setBold(true);
-        b->setFont(f);
-    }
-    return b;
-}
 
 } // namespace
 
@@ -91,9 +79,9 @@ TFKorisniciPregled::TFKorisniciPregled(QWidget* parent) : QDialog(parent)
     tl->setContentsMargins(4, 6, 8, 3);
     tl->setSpacing(1);
     tl->addStretch(1);
-    BitBtn2 = button(QStringLiteral("Pronađi"), "BitBtn2", 73, Panel1);
+    BitBtn2 = fw::button(QStringLiteral("Pronađi"), QStringLiteral("BitBtn2"), 73, Panel1);
     BitBtn2->setToolTip(QStringLiteral("Pretraživanje evidencije"));
-    BitBtn3 = button(QStringLiteral("Novi korisnik"), "BitBtn3", 102, Panel1);
+    BitBtn3 = fw::button(QStringLiteral("Novi korisnik"), QStringLiteral("BitBtn3"), 102, Panel1);
     BitBtn3->setToolTip(QStringLiteral("Unos novog korisnika"));
     tl->addWidget(BitBtn2);
     tl->addWidget(BitBtn3);
@@ -115,8 +103,8 @@ TFKorisniciPregled::TFKorisniciPregled(QWidget* parent) : QDialog(parent)
     bl->setContentsMargins(4, 6, 8, 7);
     bl->setSpacing(4);
     bl->addStretch(1);
-    BOK = button(QStringLiteral("Preuzimanje"), "BOK", 115, Panel2);
-    BitBtn1 = button(QStringLiteral("Povratak"), "BitBtn1", 91, Panel2);
+    BOK = fw::button(QStringLiteral("Preuzimanje"), QStringLiteral("BOK"), 115, Panel2);
+    BitBtn1 = fw::button(QStringLiteral("Povratak"), QStringLiteral("BitBtn1"), 91, Panel2);
     bl->addWidget(BOK);
     bl->addWidget(BitBtn1);
     outer->addWidget(Panel2);

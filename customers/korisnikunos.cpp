@@ -1,6 +1,8 @@
 #include "customers/korisnikunos.h"
-#include "customers/decimaledit.h"
+#include "framework/dbcontrols.h"
+#include "framework/decimaledit.h"
 #include "framework/dialogs.h"
+#include "framework/formlayout.h"
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -8,10 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QPushButton>
-#include <QStyleFactory>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -22,76 +21,12 @@ namespace {
 const QString kDa = QStringLiteral("DA");
 const QString kNe = QStringLiteral("NE");
 
-QLineEdit* lineEdit(const char* name, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
-QPlainTextEdit* memo(const char* name, QWidget* parent, bool verticalScrollBar = false)
-{
-    auto* m = new QPlainTextEdit(parent);
-    m->setObjectName(QLatin1String(name));
-    m->setFixedSize(232, 83);
-    m->setTabChangesFocus(true);   // Tab moves on; Enter starts a new line
-    m->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m->setVerticalScrollBarPolicy(verticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
-    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    return m;
-}
-
-QLabel* label(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return l;
-}
-
-// Page tabs with less room beside their captions, so that the three captions and
-// "Kontinuirani unos" share the top edge of the 431-pixel dialog without overlapping.
-class CompactTabStyle : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
-    {
-        const int v = QProxyStyle::pixelMetric(metric, option, widget);
-        return metric == PM_TabBarTabHSpace ? std::min(v, 12) : v;
-    }
-};
-
-// The width of the label column: the longest label of the editor, so that the controls of
-// the first and the third page stand in one line.
-int labelColumnWidth(const QWidget* page)
-{
-    const QFontMetrics fm(page->font());
-    int w = 0;
-    for (const char* t : {"Naziv korisnika:", "Adresa stanovanja:", "Adresa prebivališta:", "Telefon/fax/mobitel:",
-                          "Tvtka zaposlenja:", "Telefoni/fax tvrtke:"})
-        w = std::max(w, fm.horizontalAdvance(QString::fromUtf8(t)));
-    return w + 2;
-}
-
-// A page with the label column on the left and the control column beside it.
-QGridLayout* pageGrid(QWidget* page)
-{
-    auto* g = new QGridLayout(page);
-    g->setContentsMargins(8, 8, 8, 8);
-    g->setHorizontalSpacing(8);
-    g->setVerticalSpacing(4);
-    g->setColumnStretch(2, 1);
-    g->setColumnMinimumWidth(0, labelColumnWidth(page));
-    return g;
-}
-
-void addRow(QGridLayout* g, int row, const QString& text, QWidget* control, QWidget* page, bool multiLine = false)
-{
-    QLabel* l = label(text, page);
-    if (multiLine) l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l->setBuddy(control);
-    g->addWidget(l, row, 0, multiLine ? Qt::AlignTop : Qt::AlignVCenter);
-    g->addWidget(control, row, 1, Qt::AlignLeft);
-}
+// The label column of the pages: wide enough for the longest label of the editor, so that the
+// controls of the first and the third page stand in one line.
+const QStringList kLabelColumn = {QStringLiteral("Naziv korisnika:"), QStringLiteral("Adresa stanovanja:"),
+                                  QStringLiteral("Adresa prebivališta:"), QStringLiteral("Telefon/fax/mobitel:"),
+                                  QStringLiteral("Tvtka zaposlenja:"), QStringLiteral("Telefoni/fax tvrtke:")};
+const QSize kMemoSize(232, 83);
 
 } // namespace
 
@@ -109,21 +44,19 @@ void TFKorisnikUnos::buildPages()
 {
     // ---------------------------------------------------------------- "Korisnik"
     PageControl1->setTabText(0, QStringLiteral("Korisnik"));
-    QStyle* tabStyle = new CompactTabStyle(QStyleFactory::create(style()->name()));
-    tabStyle->setParent(this);
-    PageControl1->tabBar()->setStyle(tabStyle);
+    fw::compactTabs(PageControl1);   // the captions leave room for "Kontinuirani unos"
     QWidget* p1 = TabSheet1;
-    QGridLayout* g1 = pageGrid(p1);
-    NAZIV_KORISNIKA = lineEdit("NAZIV_KORISNIKA", p1);
+    QGridLayout* g1 = fw::pageGrid(p1, kLabelColumn);
+    NAZIV_KORISNIKA = fw::lineEdit("NAZIV_KORISNIKA", p1);
     NAZIV_KORISNIKA->setFixedWidth(270);
-    ADRESA = memo("ADRESA", p1, true);
-    ADRESA_PREBIVAL = memo("ADRESA_PREBIVAL", p1);
-    TEL_FAX_MOB = memo("TEL_FAX_MOB", p1);
-    E_MAIL = lineEdit("E_MAIL", p1);
+    ADRESA = fw::memo("ADRESA", p1, kMemoSize, true);
+    ADRESA_PREBIVAL = fw::memo("ADRESA_PREBIVAL", p1, kMemoSize);
+    TEL_FAX_MOB = fw::memo("TEL_FAX_MOB", p1, kMemoSize);
+    E_MAIL = fw::lineEdit("E_MAIL", p1);
     E_MAIL->setFixedWidth(232);
-    MBR = lineEdit("MBR", p1);
+    MBR = fw::lineEdit("MBR", p1);
     MBR->setFixedWidth(123);
-    RABAT = new TDecimalEdit(p1);
+    RABAT = new fw::TDecimalEdit(p1);
     RABAT->setObjectName(QStringLiteral("RABAT"));
     RABAT->setFixedWidth(73);
     auto* rabatBox = new QWidget(p1);
@@ -137,14 +70,14 @@ void TFKorisnikUnos::buildPages()
     rl->addWidget(posto);
     rl->addStretch(1);
 
-    addRow(g1, 0, QStringLiteral("Naziv korisnika:"), NAZIV_KORISNIKA, p1);
-    addRow(g1, 1, QStringLiteral("Adresa stanovanja:"), ADRESA, p1, true);
-    addRow(g1, 2, QStringLiteral("Adresa prebivališta:"), ADRESA_PREBIVAL, p1, true);
-    addRow(g1, 3, QStringLiteral("Telefon/fax/mobitel:"), TEL_FAX_MOB, p1, true);
-    addRow(g1, 4, QStringLiteral("E-mail:"), E_MAIL, p1);
-    addRow(g1, 5, QStringLiteral("JMBG:"), MBR, p1);
+    fw::addRow(g1, 0, QStringLiteral("Naziv korisnika:"), NAZIV_KORISNIKA);
+    fw::addRow(g1, 1, QStringLiteral("Adresa stanovanja:"), ADRESA, true);
+    fw::addRow(g1, 2, QStringLiteral("Adresa prebivališta:"), ADRESA_PREBIVAL, true);
+    fw::addRow(g1, 3, QStringLiteral("Telefon/fax/mobitel:"), TEL_FAX_MOB, true);
+    fw::addRow(g1, 4, QStringLiteral("E-mail:"), E_MAIL);
+    fw::addRow(g1, 5, QStringLiteral("JMBG:"), MBR);
     {
-        QLabel* l = label(QStringLiteral("Rabat:"), p1);
+        QLabel* l = fw::label(QStringLiteral("Rabat:"), p1);
         l->setBuddy(RABAT);
         g1->addWidget(l, 6, 0);
         g1->addWidget(rabatBox, 6, 1, Qt::AlignLeft);
@@ -166,10 +99,10 @@ void TFKorisnikUnos::buildPages()
         g->setContentsMargins(8, 6, 8, 8);
         g->setHorizontalSpacing(12);
         g->setVerticalSpacing(2);
-        number = lineEdit(numberName, gb);
-        place = lineEdit(placeName, gb);
-        QLabel* ln = label(QStringLiteral("Broj:"), gb);
-        QLabel* lp = label(QStringLiteral("Mjesto izdavanja:"), gb);
+        number = fw::lineEdit(numberName, gb);
+        place = fw::lineEdit(placeName, gb);
+        QLabel* ln = fw::label(QStringLiteral("Broj:"), gb);
+        QLabel* lp = fw::label(QStringLiteral("Mjesto izdavanja:"), gb);
         ln->setBuddy(number);
         lp->setBuddy(place);
         g->addWidget(ln, 0, 0);
@@ -194,32 +127,30 @@ void TFKorisnikUnos::buildPages()
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
     PageControl1->addTab(TabSheet3, QStringLiteral("Tvrtka zaposlenja"));
     QWidget* p3 = TabSheet3;
-    QGridLayout* g3 = pageGrid(p3);
-    TVRTKA_ZAPOSLENJA = lineEdit("TVRTKA_ZAPOSLENJA", p3);
+    QGridLayout* g3 = fw::pageGrid(p3, kLabelColumn);
+    TVRTKA_ZAPOSLENJA = fw::lineEdit("TVRTKA_ZAPOSLENJA", p3);
     TVRTKA_ZAPOSLENJA->setFixedWidth(232);
-    ADRESA_TVRKE = memo("ADRESA_TVRKE", p3);
-    TEL_FAX_MOB_TVRTKE = memo("TEL_FAX_MOB_TVRTKE", p3);
-    E_MAIL_TVRTKE = lineEdit("E_MAIL_TVRTKE", p3);
+    ADRESA_TVRKE = fw::memo("ADRESA_TVRKE", p3, kMemoSize);
+    TEL_FAX_MOB_TVRTKE = fw::memo("TEL_FAX_MOB_TVRTKE", p3, kMemoSize);
+    E_MAIL_TVRTKE = fw::lineEdit("E_MAIL_TVRTKE", p3);
     E_MAIL_TVRTKE->setFixedWidth(232);
-    WEB = lineEdit("WEB", p3);
+    WEB = fw::lineEdit("WEB", p3);
     WEB->setFixedWidth(232);
     ZASTUPA_TVRTKU_DANE = new QCheckBox(QStringLiteral("Zastupa tvrtku"), p3);
     ZASTUPA_TVRTKU_DANE->setObjectName(QStringLiteral("ZASTUPA_TVRTKU_DANE"));
-    addRow(g3, 0, QStringLiteral("Tvtka zaposlenja:"), TVRTKA_ZAPOSLENJA, p3);
-    addRow(g3, 1, QStringLiteral("Adresa tvrtke:"), ADRESA_TVRKE, p3, true);
-    addRow(g3, 2, QStringLiteral("Telefoni/fax tvrtke:"), TEL_FAX_MOB_TVRTKE, p3, true);
-    addRow(g3, 3, QStringLiteral("E-mail tvrke:"), E_MAIL_TVRTKE, p3);
-    addRow(g3, 4, QStringLiteral("WEB stranica:"), WEB, p3);
+    fw::addRow(g3, 0, QStringLiteral("Tvtka zaposlenja:"), TVRTKA_ZAPOSLENJA);
+    fw::addRow(g3, 1, QStringLiteral("Adresa tvrtke:"), ADRESA_TVRKE, true);
+    fw::addRow(g3, 2, QStringLiteral("Telefoni/fax tvrtke:"), TEL_FAX_MOB_TVRTKE, true);
+    fw::addRow(g3, 3, QStringLiteral("E-mail tvrke:"), E_MAIL_TVRTKE);
+    fw::addRow(g3, 4, QStringLiteral("WEB stranica:"), WEB);
     g3->addWidget(ZASTUPA_TVRTKU_DANE, 5, 1, Qt::AlignLeft);
     g3->setRowStretch(6, 1);
 
     // Tab order: the pages' controls as listed, then the buttons.
-    const QList<QWidget*> order = {static_cast<QWidget*>(NAZIV_KORISNIKA), ADRESA, ADRESA_PREBIVAL, TEL_FAX_MOB, E_MAIL, MBR, RABAT,
+    fw::tabOrder(PageControl1, {NAZIV_KORISNIKA, ADRESA, ADRESA_PREBIVAL, TEL_FAX_MOB, E_MAIL, MBR, RABAT,
                                    BR_0SOBNE, OSOBNA_IZDANA_U, BR_PUTOVNICE, PUTOVNICA_IZDANA_U, BR_VOZACKE,
                                    VOZACKA_IZDANA_U, TVRTKA_ZAPOSLENJA, ADRESA_TVRKE, TEL_FAX_MOB_TVRTKE,
-                                   E_MAIL_TVRTKE, WEB, ZASTUPA_TVRTKU_DANE, BBrisanje, BIzlaz, BSnimi};
-    setTabOrder(PageControl1, order.first());
-    for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+                                   E_MAIL_TVRTKE, WEB, ZASTUPA_TVRTKU_DANE, BBrisanje, BIzlaz, BSnimi});
 
     PageControl1->setCurrentIndex(0);
 }
@@ -243,22 +174,9 @@ QWidget* TFKorisnikUnos::control(const QString& column) const
     return findChild<QWidget*>(column);
 }
 
-QString TFKorisnikUnos::toStoredLines(const QString& shown)
-{
-    QString s = shown;
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    s.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return s;
-}
+QString TFKorisnikUnos::toStoredLines(const QString& shown) { return fw::TDBMemo::toStored(shown); }
 
-QString TFKorisnikUnos::fromStoredLines(const QString& stored)
-{
-    QString s = stored;
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return s;
-}
+QString TFKorisnikUnos::fromStoredLines(const QString& stored) { return fw::TDBMemo::fromStored(stored); }
 
 QString TFKorisnikUnos::controlText(const QString& column) const
 {

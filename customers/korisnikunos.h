@@ -25,9 +25,12 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
+namespace fw {
+class TDecimalEdit;
+}
+
 namespace customers {
 
-class TDecimalEdit;
 
 class TFKorisnikUnos : public fw::TFRepUnos {
     Q_OBJECT
@@ -42,7 +45,7 @@ public:
     QPlainTextEdit* TEL_FAX_MOB = nullptr;
     QLineEdit* E_MAIL = nullptr;
     QLineEdit* MBR = nullptr;
-    TDecimalEdit* RABAT = nullptr;
+    fw::TDecimalEdit* RABAT = nullptr;
     // Page "Osobni dokumenti"
     QWidget* TabSheet2 = nullptr;
     QGroupBox* GroupBoxOsobna = nullptr;

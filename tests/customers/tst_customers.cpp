@@ -3,7 +3,7 @@
 // application's error box, deleting, continuous entry, an unchanged save, the list with its
 // columns, sorting and find dialog, the editor opened from the list, and the chooser.
 #include "app/testmain.h"
-#include "customers/decimaledit.h"
+#include "framework/decimaledit.h"
 #include "customers/korisnicipregled.h"
 #include "customers/korisnikunos.h"
 #include "db/datamodule.h"
@@ -24,7 +24,7 @@
 #include <QTimer>
 #include <functional>
 
-using customers::TDecimalEdit;
+using fw::TDecimalEdit;
 using customers::TFKorisniciPregled;
 using customers::TFKorisnikUnos;
 

@@ -1,14 +1,14 @@
 #pragma once
-// TDecimalEdit: a one-line input for a decimal number with a fixed number of fractional
-// digits (the discount: two), typed with the workstation's decimal separator (a point is
-// taken as well). Its value goes to the database as a db::Decimal read from the text, never
+// TDecimalEdit: a one-line input, bound to nothing, for a decimal number with a fixed number of
+// fractional digits (the customer's discount: two), typed with the workstation's decimal
+// separator (a point is taken as well); the text is read by the parser of the bound edits. Its value goes to the database as a db::Decimal read from the text, never
 // through floating point. An empty box reads as 0; a value being typed ("12,") reads as far
 // as it goes (12).
 #include "db/decimal.h"
 #include <QLineEdit>
 #include <QValidator>
 
-namespace customers {
+namespace fw {
 
 class DecimalValidator : public QValidator {
 public:
@@ -43,4 +43,4 @@ private:
     int decimals_;
 };
 
-} // namespace customers
+} // namespace fw

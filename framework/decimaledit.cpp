@@ -1,9 +1,10 @@
-#include "customers/decimaledit.h"
+#include "framework/decimaledit.h"
+#include "framework/dbcontrols.h"
 #include "framework/guard.h"
 #include <QFocusEvent>
 #include <QLocale>
 
-namespace customers {
+namespace fw {
 
 static bool isSeparator(QChar c) { return c == QLatin1Char(',') || c == QLatin1Char('.'); }
 
@@ -38,12 +39,9 @@ TDecimalEdit::TDecimalEdit(QWidget* parent, int integerDigits, int decimals) : Q
 
 std::optional<db::Decimal> TDecimalEdit::parseText(const QString& text)
 {
-    QString s = text.trimmed();
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (s.isEmpty() || s == QLatin1String(".")) return db::Decimal(0);
-    if (s.endsWith(QLatin1Char('.'))) s.chop(1);
-    if (s.startsWith(QLatin1Char('.'))) s.prepend(QLatin1Char('0'));
-    return db::Decimal::parse(s, QLatin1Char('.'));
+    const QString s = text.trimmed();
+    if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String(",")) return db::Decimal(0);
+    return parseDecimalInput(s, db::Decimal::Scale);
 }
 
 db::Decimal TDecimalEdit::value() const
@@ -70,4 +68,4 @@ void TDecimalEdit::focusOutEvent(QFocusEvent* e)
     complete();   // also when the text is unfinished ("12,"), which editingFinished skips
 }
 
-} // namespace customers
+} // namespace fw
