@@ -54,6 +54,10 @@ QStringList contractRowSql()
     return {QStringLiteral("select * from UGOVORI"), QStringLiteral("where IDUGOVORA= :IDUGOVORA")};
 }
 
+// The active vehicles with a registration valid on the contract date (of several, the one that
+// runs longest gives the plate, so each vehicle is listed once) and no other contract that
+// overlaps the rental: it runs from :datum_ugovora to :datum_kraja; another contract occupies
+// its vehicle from its date to its return date, or without end while it is open.
 QStringList freeVehiclesSql()
 {
     return {
@@ -68,24 +72,33 @@ QStringList freeVehiclesSql()
         QStringLiteral("from vozila"),
         QStringLiteral("join regoz"),
         QStringLiteral("    on vozila.idvozila=regoz.idvozila"),
+        QStringLiteral("    and :datum_ugovora between regoz.vrijedi_od and regoz.vrijedi_do"),
         QStringLiteral("where vozila.aktivno='DA'"),
         QStringLiteral("and vozila.idvozila not in"),
         QStringLiteral("    (select"),
         QStringLiteral("    ugovori.idvozila"),
         QStringLiteral("    from ugovori"),
-        QStringLiteral("    where ugovori.datum_ugovora  <=:datum_ugovora"),
+        QStringLiteral("    where ugovori.datum_ugovora  <=:datum_kraja"),
         QStringLiteral("    and (ugovori.datum_zavrsetka >=:datum_ugovora or (ugovori.datum_zavrsetka is null))"),
         QStringLiteral("    and ugovori.idugovora<>:idugovora"),
         QStringLiteral("    )"),
-        QStringLiteral(" and regoz.vrijedi_do="),
-        QStringLiteral("    (select"),
-        QStringLiteral("    max(regoz.vrijedi_do)"),
-        QStringLiteral("    from regoz"),
-        QStringLiteral("    where :datum_ugovora between regoz.vrijedi_od and regoz.vrijedi_do"),
-        QStringLiteral("       and vozila.idvozila=regoz.idvozila"),
-        QStringLiteral("    group by"),
-        QStringLiteral("     regoz.idvozila)"),
+        QStringLiteral("and not exists"),
+        QStringLiteral("    (select 1"),
+        QStringLiteral("    from regoz r2"),
+        QStringLiteral("    where r2.idvozila=regoz.idvozila"),
+        QStringLiteral("    and :datum_ugovora between r2.vrijedi_od and r2.vrijedi_do"),
+        QStringLiteral("    and (r2.vrijedi_do>regoz.vrijedi_do"),
+        QStringLiteral("      or (r2.vrijedi_do=regoz.vrijedi_do and (r2.vrijedi_od>regoz.vrijedi_od"),
+        QStringLiteral("        or (r2.vrijedi_od=regoz.vrijedi_od and r2.regoznaka<regoz.regoznaka)))))"),
     };
+}
+
+// The last day a contract keeps its vehicle: its return date when it has one, else the last
+// of its KOL_DANA days (at least one).
+QDate rentalEnd(const QDate& date, int64_t days, const QDate& returned)
+{
+    if (returned.isValid()) return std::max(returned, date);
+    return date.addDays(std::max<int64_t>(days, 1) - 1);
 }
 
 QStringList priceLookupSql()
@@ -140,13 +153,23 @@ Decimal lateFee(Decimal dailyPrice, int64_t hours)
     const int64_t tenths = rest == 0 ? 0 : rest <= 3 ? rest : 10;   // share of a day, in tenths
     // CIJENA × Days + CIJENA × Fraction, rounded once
     const __int128 units = __int128(dailyPrice.units()) * (days * 10 + tenths);
-    return Decimal::fromUnits(db::roundHalfEven(units, 10));
+    // to the cent, as every stored amount
+    const int64_t cents = db::roundHalfEven(units, 10 * (Decimal::One / 100));
+    return Decimal::fromUnits(cents * (Decimal::One / 100));
 }
 
 Decimal percentOf(Decimal value, Decimal percent)
 {
     return Decimal::fromUnits(db::roundHalfEven(__int128(value.units()) * percent.units(),
                                                 __int128(Decimal::One) * 100));
+}
+
+Decimal percentToCent(Decimal value, Decimal percent)
+{
+    // one rounding, straight to the cent: value × percent / 100 in units of 0.01
+    const __int128 cents = db::roundHalfEven(__int128(value.units()) * percent.units(),
+                                             __int128(Decimal::One) * 100 * (Decimal::One / 100));
+    return Decimal::fromUnits(int64_t(cents) * (Decimal::One / 100));
 }
 
 DisplayTotals displayTotals(db::Dataset& row)
@@ -187,8 +210,11 @@ ContractCharges::~ContractCharges()
 void ContractCharges::bindColumn(const QString& column)
 {
     std::function<void()> own;
-    if (column == QLatin1String("DATUM_UGOVORA") || column == QLatin1String("IDUGOVORA") ||
-        column == QLatin1String("IDVOZILA")) {
+    if (column == QLatin1String("IDUGOVORA")) {
+        // the key drawn at saving does not price the row again (see assignKey)
+        own = [this] { if (!assigningKey_) RefreshVehiclesAndPrice(); };
+    } else if (column == QLatin1String("DATUM_UGOVORA") || column == QLatin1String("IDVOZILA") ||
+               column == QLatin1String("DATUM_ZAVRSETKA")) {
         own = [this] { RefreshVehiclesAndPrice(); };
     } else if (column == QLatin1String("KOL_DANA")) {
         own = [this] { RefreshVehiclesAndPrice(); RecomputeCharges(); };
@@ -331,12 +357,23 @@ void ContractCharges::RefreshVehiclesAndPrice()
     Running running(inRefresh_);
     if (!running || !row_ || !row_->isActive() || row_->isEmpty()) return;
     const QDate date = row_->field(QStringLiteral("DATUM_UGOVORA")).asDate();
+    const QDate end = rentalEnd(date, integer("KOL_DANA"), row_->field(QStringLiteral("DATUM_ZAVRSETKA")).asDate());
     vehicles_.close();
     vehicles_.setParam(QStringLiteral("datum_ugovora"), Value(date));
+    vehicles_.setParam(QStringLiteral("datum_kraja"), Value(end));
     vehicles_.setParam(QStringLiteral("idugovora"), Value(integer("IDUGOVORA")));
     vehicles_.open();
-    if (vehicles_.isEmpty() && windowActive_ && windowActive_())
-        warn(QStringLiteral("Pozor! Za datum dokumenta: ") + shortDate(date) + QStringLiteral(" nema slobodnih vozila!"));
+    // one warning for one period: the refreshes that follow one user action (or the window
+    // becoming active again after the warning itself) do not repeat it
+    if (vehicles_.isEmpty() && windowActive_ && windowActive_()) {
+        const std::pair<QDate, QDate> period{date, end};
+        if (warnedPeriod_ != period) {
+            warnedPeriod_ = period;
+            warn(QStringLiteral("Pozor! Za datum dokumenta: ") + shortDate(date) + QStringLiteral(" nema slobodnih vozila!"));
+        }
+    } else if (!vehicles_.isEmpty()) {
+        warnedPeriod_.reset();
+    }
     if (!writable()) return;
     if (storedPrice_) {
         if (currentKey() == storedKey_) {
@@ -380,27 +417,29 @@ void ContractCharges::RecomputeCharges()
 {
     Running running(inRecompute_);
     if (!running || !writable()) return;
-    const Decimal cijena = amount("CIJENA");
-    // 1. CDW per day; a stored contract whose price row has changed since keeps its CDW
-    const Decimal rate = cdwPosto();
+    // Every amount is a whole number of cents, so that what the row shows is what is stored
+    // and the stored amounts add up exactly: UKUPNO3 + PDV = SVEUKUPNO, the services +
+    // NAJAM_IZNOS + UKUPNO_CDW = SVEUKUPNO, KOL_DANA × CDW = UKUPNO_CDW.
+    const Decimal cijena = amount("CIJENA").rounded(2);
+    // 1. CDW per day; a stored contract keeps the CDW it was signed with
     Decimal cdw;
-    if (storedPrice_ && !storedRate_) {
+    if (storedPrice_) {
         cdw = amount("CDW");
     } else {
-        cdw = percentOf(cijena, rate);
+        cdw = percentToCent(cijena, cdwPosto());
         set("CDW", Value(cdw));
     }
     const int64_t days = integer("KOL_DANA");
     // 2. base, exact
     const Decimal base = (cijena + cdw) * days;
     // 3. discount
-    const Decimal rabat = percentOf(base, amount("RABAT_POSTO"));
+    const Decimal rabat = percentToCent(base, amount("RABAT_POSTO"));
     set("RABAT_IZNOS", Value(rabat));
     // 4. with the services
     const Decimal ukupno3 = amount("OSTALE_USLUGE") + (base - rabat);
     set("UKUPNO3", Value(ukupno3));
     // 5. tax, 22 %
-    const Decimal pdv = percentOf(ukupno3, Decimal(22));
+    const Decimal pdv = percentToCent(ukupno3, Decimal(22));
     set("PDV", Value(pdv));
     // 6. grand total
     const Decimal sveukupno = ukupno3 + pdv;
@@ -494,6 +533,18 @@ void ContractCharges::newContractDefaults(const QDate& date)
     for (const char* n : {"PRVA_POMOC_DN", "TROKUT_DN", "REZ_GUMA_DN", "ZARULJE_DN", "SLEP_UZE"})
         set(n, Value(QStringLiteral("NE")));
     ResetAmounts();
+}
+
+void ContractCharges::assignKey(int id)
+{
+    assigningKey_ = true;
+    try {
+        set("IDUGOVORA", Value(id));
+    } catch (...) {
+        assigningKey_ = false;
+        throw;
+    }
+    assigningKey_ = false;
 }
 
 QString ContractCharges::vehicleText()

@@ -34,6 +34,9 @@ const QStringList& contractColumns();
 QStringList contractRowSql();
 // The free-vehicle query and the price lookup, line by line.
 QStringList freeVehiclesSql();
+// The last day a contract keeps its vehicle: its return date when it has one, else the last
+// of its `days` days (at least one).
+QDate rentalEnd(const QDate& date, int64_t days, const QDate& returned);
 QStringList priceLookupSql();
 
 // Sets up the dataset of the contract row: its statement, the display-only values
@@ -51,6 +54,8 @@ int64_t wholeHours(const QDateTime& from, const QDateTime& to);
 db::Decimal lateFee(db::Decimal dailyPrice, int64_t hours);
 // value × percent / 100, rounded once to four digits, halves to even.
 db::Decimal percentOf(db::Decimal value, db::Decimal percent);
+// value × percent / 100, rounded once to the cent, halves to even (the stored amounts).
+db::Decimal percentToCent(db::Decimal value, db::Decimal percent);
 
 // The display totals of a row as read (ComputeTotals' rules), for any state of the dataset.
 struct DisplayTotals {
@@ -79,9 +84,11 @@ public:
     void attach();
     void detach();
 
-    // Whether the editor window is the active window: the no-vehicle warning is shown only then.
+    // Whether the editor window is the active window: the no-vehicle warning is shown only then,
+    // once for one period (forgetWarnings() at a new showing lets it be shown again).
     void setWindowActive(std::function<bool()> isActive) { windowActive_ = std::move(isActive); }
     void setDialogParent(QWidget* parent) { dialogParent_ = parent; }
+    void forgetWarnings() { warnedPeriod_.reset(); }
 
     db::Dataset& row() { return *row_; }
     // The free-vehicle list (IBQueryVozila) and the price lookup (IBQueryCjenik), on `read`.
@@ -110,6 +117,10 @@ public:
     // The defaults of a row just appended: DATUM_UGOVORA, IDUGOVORA 0, the five equipment
     // flags "NE", then ResetAmounts.
     void newContractDefaults(const QDate& date);
+
+    // Sets the key drawn for a new contract when saving: the row keeps the price that was
+    // checked (no refresh runs for it).
+    void assignKey(int id);
 
     // The save check of the price: empty when the row has a valid price, else the warning text.
     QString priceProblem();
@@ -145,6 +156,8 @@ private:
     QMetaObject::Connection resetConnection_;
     bool attached_ = false;
     bool wasActive_ = false;
+    bool assigningKey_ = false;
+    std::optional<std::pair<QDate, QDate>> warnedPeriod_;   // the no-vehicle warning shown for it
 
     // a stored contract's own price
     bool storedPrice_ = false;

@@ -94,12 +94,13 @@ void checkConsistent(Fixture& f)
     QCOMPARE(f.amount("OSTALE_USLUGE"), services);
     const int64_t days = f.row.field(QStringLiteral("KOL_DANA")).asInt();
     QCOMPARE(f.amount("UKUPNO1"), (f.amount("CIJENA") + f.amount("CDW")) * days);
-    QCOMPARE(f.amount("RABAT_IZNOS"), Decimal::fromUnits(db::roundHalfEven(
-                                          __int128(f.amount("UKUPNO1").units()) * f.amount("RABAT_POSTO").units(),
-                                          __int128(Decimal::One) * 100)));
+    QCOMPARE(f.amount("RABAT_IZNOS"), contracts::percentToCent(f.amount("UKUPNO1"), f.amount("RABAT_POSTO")));
     QCOMPARE(f.amount("UKUPNO2"), f.amount("UKUPNO1") - f.amount("RABAT_IZNOS"));
     QCOMPARE(f.amount("UKUPNO3"), f.amount("UKUPNO2") + services);
-    QCOMPARE(f.amount("PDV"), f.amount("UKUPNO3") * dec("0.22"));
+    QCOMPARE(f.amount("PDV"), contracts::percentToCent(f.amount("UKUPNO3"), dec("22")));
+    // every amount a whole number of cents: the row shows what is stored
+    for (const char* n : {"CDW", "RABAT_IZNOS", "PDV", "SVEUKUPNO", "UKUPNO_CDW", "NAJAM_IZNOS", "IZNOS_ZAKASNINE"})
+        QCOMPARE(f.amount(n), f.amount(n).rounded(2));
     QCOMPARE(f.amount("SVEUKUPNO"), f.amount("UKUPNO3") + f.amount("PDV"));
     QCOMPARE(f.amount("UKUPNO_CDW"), f.amount("CDW") * days);
     QCOMPARE(services + f.amount("NAJAM_IZNOS") + f.amount("UKUPNO_CDW"), f.amount("SVEUKUPNO"));
@@ -141,6 +142,9 @@ private slots:
     void bindings();
     void storedContractKeepsItsPrice_data();
     void storedContractKeepsItsPrice();
+    void storedContractKeepsItsCdw();
+    void oneWarningForOneNewContract();
+    void drawingTheKeyKeepsThePrice();
 };
 
 // ------------------------------------------------------------------ arithmetic
@@ -156,17 +160,17 @@ void TstCharges::arithmetic_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("delivery and discount") << "50.00" << "10.00" << 3 << "5.00" << QStringList{"0", "20", "0", "0", "0"}
-        << QStringList{"5", "165", "8.25", "156.75", "20", "176.75", "38.885", "215.635", "15", "180.635"};
+        << QStringList{"5", "165", "8.25", "156.75", "20", "176.75", "38.88", "215.63", "15", "180.63"};
     QTest::newRow("discount half to even") << "45.50" << "12.50" << 7 << "10.00" << QStringList{"0", "0", "0", "0", "0"}
-        << QStringList{"5.6875", "358.3125", "35.8312", "322.4813", "0", "322.4813", "70.9459", "393.4272", "39.8125", "353.6147"};
+        << QStringList{"5.69", "358.33", "35.83", "322.50", "0", "322.50", "70.95", "393.45", "39.83", "353.62"};
     QTest::newRow("no discount") << "50.00" << "10.00" << 3 << "0" << QStringList{"0", "0", "0", "0", "0"}
-        << QStringList{"5", "165", "0", "165", "0", "165", "36.3", "201.3", "15", "186.3"};
+        << QStringList{"5", "165", "0", "165", "0", "165", "36.30", "201.30", "15", "186.30"};
     QTest::newRow("zero days") << "50.00" << "10.00" << 0 << "5.00" << QStringList{"0", "0", "0", "0", "0"}
         << QStringList{"5", "0", "0", "0", "0", "0", "0", "0", "0", "0"};
     QTest::newRow("every service") << "50.00" << "10.00" << 2 << "0" << QStringList{"10", "5", "7.50", "30.25", "100"}
-        << QStringList{"5", "110", "0", "110", "152.75", "262.75", "57.805", "320.555", "10", "157.805"};
+        << QStringList{"5", "110", "0", "110", "152.75", "262.75", "57.80", "320.55", "10", "157.80"};
     QTest::newRow("no CDW, odd cents") << "33.33" << "0" << 3 << "3.00" << QStringList{"0", "0", "0", "0", "0"}
-        << QStringList{"0", "99.99", "2.9997", "96.9903", "0", "96.9903", "21.3379", "118.3282", "0", "118.3282"};
+        << QStringList{"0", "99.99", "3.00", "96.99", "0", "96.99", "21.34", "118.33", "0", "118.33"};
 }
 
 void TstCharges::arithmetic()
@@ -356,6 +360,7 @@ void TstCharges::priceCheckRounding()
 void TstCharges::freeVehicles_data()
 {
     QTest::addColumn<QDate>("date");
+    QTest::addColumn<int>("days");           // KOL_DANA of the new rental (0 counts as one day)
     QTest::addColumn<int>("editing");        // IDUGOVORA of the row
     QTest::addColumn<QStringList>("listed"); // REGOZNAKA texts, by vehicle
 
@@ -364,20 +369,29 @@ void TstCharges::freeVehicles_data()
     const QString v4 = QStringLiteral("4     ST 444-DD  Renault Clio");
     const QString v5old = QStringLiteral("5     ZG 555-EE  Volkswagen Golf");
     const QString v5new = QStringLiteral("5     ZG 556-EF  Volkswagen Golf");
-    QTest::newRow("day before the open contract") << QDate(2024, 3, 9) << 0 << QStringList{v1, v5old};
-    QTest::newRow("open contract's first day") << QDate(2024, 3, 10) << 0 << QStringList{v5old};
-    QTest::newRow("open contract months later") << QDate(2024, 11, 20) << 0 << QStringList{v2, v5new};
-    QTest::newRow("return day still taken") << QDate(2024, 3, 15) << 0 << QStringList{v5old};
-    QTest::newRow("free the day after return") << QDate(2024, 3, 16) << 0 << QStringList{v2, v5old};
-    QTest::newRow("edited contract keeps its vehicle") << QDate(2024, 3, 20) << 1 << QStringList{v1, v2, v5old};
-    QTest::newRow("last day of a registration") << QDate(2024, 2, 28) << 0 << QStringList{v1, v2, v4, v5old};
-    QTest::newRow("registration run out") << QDate(2024, 2, 29) << 0 << QStringList{v1, v2, v5old};
-    QTest::newRow("two registrations, the longest") << QDate(2024, 6, 15) << 0 << QStringList{v2, v5new};
+    QTest::newRow("day before the open contract") << QDate(2024, 3, 9) << 0 << 0 << QStringList{v1, v5old};
+    QTest::newRow("open contract's first day") << QDate(2024, 3, 10) << 0 << 0 << QStringList{v5old};
+    QTest::newRow("open contract months later") << QDate(2024, 11, 20) << 0 << 0 << QStringList{v2, v5new};
+    QTest::newRow("return day still taken") << QDate(2024, 3, 15) << 0 << 0 << QStringList{v5old};
+    QTest::newRow("free the day after return") << QDate(2024, 3, 16) << 0 << 0 << QStringList{v2, v5old};
+    QTest::newRow("edited contract keeps its vehicle") << QDate(2024, 3, 20) << 0 << 1 << QStringList{v1, v2, v5old};
+    QTest::newRow("last day of a registration") << QDate(2024, 2, 28) << 0 << 0 << QStringList{v1, v2, v4, v5old};
+    QTest::newRow("registration run out") << QDate(2024, 2, 29) << 0 << 0 << QStringList{v1, v2, v5old};
+    QTest::newRow("two registrations, the longest") << QDate(2024, 6, 15) << 0 << 0 << QStringList{v2, v5new};
+    // a rental runs from its date for its days: a booking ahead takes the vehicle out
+    const QString v6 = QStringLiteral("6     KA 602-AC  Fiat Tipo");
+    QTest::newRow("booking ahead overlaps the rental") << QDate(2024, 11, 23) << 5 << 0 << QStringList{v2};
+    QTest::newRow("rental ends before the booking") << QDate(2024, 11, 23) << 3 << 0 << QStringList{v2, v5new};
+    QTest::newRow("rental starts after the booking") << QDate(2024, 12, 1) << 5 << 0
+        << QStringList{v2, v5new, QStringLiteral("6     KA 601-AB  Fiat Tipo")};
+    // two registrations valid that end the same day: the vehicle once
+    QTest::newRow("two registrations ending together") << QDate(2024, 12, 10) << 1 << 0 << QStringList{v2, v5new, v6};
 }
 
 void TstCharges::freeVehicles()
 {
     QFETCH(QDate, date);
+    QFETCH(int, days);
     QFETCH(int, editing);
     QFETCH(QStringList, listed);
     Fixture f({vehicle(1, QStringLiteral("Opel"), QStringLiteral("Corsa")),
@@ -392,9 +406,14 @@ void TstCharges::freeVehicles()
                reg(5, QStringLiteral("ZG 555-EE"), QDate(2023, 7, 1), QDate(2024, 6, 30)),
                reg(5, QStringLiteral("ZG 556-EF"), QDate(2024, 6, 1), QDate(2025, 5, 31)),
                contract(1, 1, QDate(2024, 3, 10), QDate()),
-               contract(2, 2, QDate(2024, 3, 1), QDate(2024, 3, 15))});
+               contract(2, 2, QDate(2024, 3, 1), QDate(2024, 3, 15)),
+               contract(3, 5, QDate(2024, 11, 26), QDate(2024, 11, 30)),   // a Tuesday to Saturday
+               vehicle(6, QStringLiteral("Fiat"), QStringLiteral("Tipo")),
+               reg(6, QStringLiteral("KA 601-AB"), QDate(2024, 12, 1), QDate(2025, 6, 30)),
+               reg(6, QStringLiteral("KA 602-AC"), QDate(2024, 12, 5), QDate(2025, 6, 30))});
     f.newContract(date);
     f.set("IDUGOVORA", Value(editing));
+    f.set("KOL_DANA", Value(days));
 
     db::Dataset& list = f.charges->vehicles();
     QStringList texts;
@@ -507,9 +526,9 @@ void TstCharges::storedContractKeepsItsPrice_data()
     QTest::newRow("window active again") << "activate" << "50" << "5" << "215.64" << true;
     QTest::newRow("same date written again") << "sameDate" << "50" << "5" << "215.64" << true;
     QTest::newRow("discount changed") << "discount" << "50" << "5" << "205.57" << true;
-    QTest::newRow("days changed") << "days" << "60" << "6" << "330.376" << false;
-    QTest::newRow("vehicle changed") << "vehicle" << "80" << "6" << "323.422" << false;
-    QTest::newRow("date changed") << "date" << "60" << "6" << "253.882" << false;
+    QTest::newRow("days changed") << "days" << "60" << "6" << "330.38" << false;
+    QTest::newRow("vehicle changed") << "vehicle" << "80" << "6" << "323.42" << false;
+    QTest::newRow("date changed") << "date" << "60" << "6" << "253.88" << false;
 }
 
 void TstCharges::storedContractKeepsItsPrice()
@@ -555,6 +574,52 @@ void TstCharges::storedContractKeepsItsPrice()
     if (action != QLatin1String("open") && action != QLatin1String("openContract") &&
         action != QLatin1String("activate") && action != QLatin1String("sameDate"))
         checkConsistent(f);
+}
+
+// A signed contract keeps its CDW per day although the price row's percentage changes later.
+void TstCharges::storedContractKeepsItsCdw()
+{
+    Fixture f(standardFleet() << price(101, QDate(2024, 1, 1), 1, 999, "50.00", "20.00")
+                              << QStringLiteral(
+                                     "insert into UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA, "
+                                     "IDCJENIKA, CIJENA, CDW, KOL_DANA, RABAT_POSTO, RABAT_IZNOS, PDV, SVEUKUPNO, UKUPNO_CDW, "
+                                     "NAJAM_IZNOS) values (7, '7/24', 1, 1, '2024-05-10', 101, 50, 5, 3, 0, 0, 36.30, 201.30, 15, 186.30)"));
+    f.charges->openContract(7);
+    f.set("RABAT_POSTO", Value(dec("10")));
+    QCOMPARE(f.amount("CDW"), dec("5"));
+    QCOMPARE(f.amount("UKUPNO_CDW"), dec("15"));
+    QCOMPARE(f.amount("RABAT_IZNOS"), dec("16.50"));
+    checkConsistent(f);
+}
+
+// The refreshes that follow one new contract on a day without free vehicles warn once.
+void TstCharges::oneWarningForOneNewContract()
+{
+    Fixture f(standardFleet());
+    f.charges->setWindowActive([] { return true; });
+    f.newContract(QDate(2025, 7, 1));   // no registration holds then
+    f.charges->RefreshVehiclesAndPrice();   // the window becomes active again after the box
+    QCOMPARE(dialogs_.texts(QStringLiteral("warning")).size(), 1);
+    // a new showing may warn again
+    f.charges->forgetWarnings();
+    f.charges->RefreshVehiclesAndPrice();
+    QCOMPARE(dialogs_.texts(QStringLiteral("warning")).size(), 2);
+}
+
+// The key drawn at saving does not price the row again between the price check and the write.
+void TstCharges::drawingTheKeyKeepsThePrice()
+{
+    Fixture f(standardFleet() << price(101, QDate(2024, 1, 1), 1, 999, "50.00", "10.00"));
+    f.newContract();
+    f.set("IDVOZILA", Value(1));
+    f.set("KOL_DANA", Value(3));
+    QVERIFY(f.charges->priceProblem().isEmpty());
+    // meanwhile the price list gets a newer price for the vehicle
+    f.file.exec({price(102, QDate(2024, 5, 1), 1, 999, "70.00", "10.00")});
+    f.charges->assignKey(55);
+    QCOMPARE(f.row.field(QStringLiteral("IDUGOVORA")).asInt(), 55);
+    QCOMPARE(f.amount("CIJENA"), dec("50"));
+    QCOMPARE(f.row.field(QStringLiteral("IDCJENIKA")).asInt(), 101);
 }
 
 int main(int argc, char** argv)

@@ -68,10 +68,15 @@ private slots:
         QTest::newRow("rental without a registration")
             << "select count(*) from UGOVORI u where not exists (select 1 from REGOZ r where r.IDVOZILA = u.IDVOZILA "
                "and u.DATUM_UGOVORA between r.VRIJEDI_OD and r.VRIJEDI_DO)" << 0 << 0;
-        // priced: the stored two-digit amounts add up to the cent
-        QTest::newRow("totals that do not add up")
-            << "select count(*) from UGOVORI where abs(SVEUKUPNO - (NAJAM_IZNOS + UKUPNO_CDW + REZERVACIJA_IZNOS + "
-               "DOSTAVA_IZNOS + KASNJENJE + GORIVO_IZNOS + PRANJE_IZNOS + OSTECENJA_IZNOS)) > 0.02" << 0 << 0;
+        // priced: the stored two-digit amounts add up exactly
+        QTest::newRow("rental, CDW and services not the total")
+            << "select count(*) from UGOVORI where SVEUKUPNO <> NAJAM_IZNOS + UKUPNO_CDW + REZERVACIJA_IZNOS + "
+               "DOSTAVA_IZNOS + KASNJENJE + GORIVO_IZNOS + PRANJE_IZNOS + OSTECENJA_IZNOS" << 0 << 0;
+        QTest::newRow("net and tax not the total")
+            << "select count(*) from UGOVORI where SVEUKUPNO - PDV <> (CIJENA + CDW) * KOL_DANA - RABAT_IZNOS + "
+               "REZERVACIJA_IZNOS + DOSTAVA_IZNOS + KASNJENJE + GORIVO_IZNOS + PRANJE_IZNOS + OSTECENJA_IZNOS" << 0 << 0;
+        QTest::newRow("days times CDW not the CDW total")
+            << "select count(*) from UGOVORI where KOL_DANA * CDW <> UKUPNO_CDW" << 0 << 0;
         QTest::newRow("contracts without a price")
             << "select count(*) from UGOVORI where IDCJENIKA is null or CIJENA < 1" << 0 << 0;
         QTest::newRow("price not of the vehicle's price list")

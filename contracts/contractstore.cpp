@@ -1,0 +1,189 @@
+#include "contracts/contractstore.h"
+#include "contracts/charges.h"
+#include "db/error.h"
+
+using db::Value;
+
+namespace contracts {
+
+namespace {
+
+// The order of the columns in the statements.
+const QStringList& insertOrder()
+{
+    static const QStringList c = {
+        "BR_AUT", "BR_CEKA", "BROJ_UGOVORA", "CDW", "CIJENA", "DATUM_UGOVORA", "DATUM_ZAVRSETKA", "DOSTAVA_IZNOS",
+        "IDCJENIKA", "IDKORISNIKA", "IDUGOVORA", "IDVOZILA", "IZNOS_POLOGA", "IZNOS_ZAKASNINE", "KASNJENJE",
+        "KM_DOLAZAK", "KM_PLANIRANO", "KM_POLAZAK", "KOL_DANA", "NACIN_PL_ODOBRIO", "NACIN_PLACANJA",
+        "NACIN_PLACANJA_OST", "NAJAM_IZNOS", "NAPLATIO_OSTECENJA", "NOVA_OSTECENJA", "OBLIK_PLACANJA_POLOGA",
+        "OSTECENJA_IZNOS", "PDV", "PRANJE_IZNOS", "PRVA_POMOC_DN", "RABAT_IZNOS", "RABAT_ODOBRIO", "RABAT_POSTO",
+        "RELACIJA", "REZ_GUMA_DN", "REZERVACIJA_IZNOS", "SATI_DO", "SATI_OD", "SLEP_UZE", "STARA_OSTECENJA",
+        "SVEUKUPNO", "TROKUT_DN", "UKUPNO_CDW", "VALUTA", "VALUTA_OSTECENJA", "ZARULJE_DN", "GORIVO_IZNOS"};
+    return c;
+}
+
+const QStringList& updateOrder()
+{
+    static const QStringList c = {
+        "BR_AUT", "BR_CEKA", "BROJ_UGOVORA", "CDW", "CIJENA", "DATUM_UGOVORA", "DATUM_ZAVRSETKA", "DOSTAVA_IZNOS",
+        "GORIVO_IZNOS", "IDCJENIKA", "IDKORISNIKA", "IDUGOVORA", "IDVOZILA", "IZNOS_POLOGA", "IZNOS_ZAKASNINE",
+        "KASNJENJE", "KM_DOLAZAK", "KM_PLANIRANO", "KM_POLAZAK", "KOL_DANA", "NACIN_PL_ODOBRIO", "NACIN_PLACANJA",
+        "NACIN_PLACANJA_OST", "NAJAM_IZNOS", "NAPLATIO_OSTECENJA", "NOVA_OSTECENJA", "OBLIK_PLACANJA_POLOGA",
+        "OSTECENJA_IZNOS", "PDV", "PRANJE_IZNOS", "PRVA_POMOC_DN", "RABAT_IZNOS", "RABAT_ODOBRIO", "RABAT_POSTO",
+        "RELACIJA", "REZ_GUMA_DN", "REZERVACIJA_IZNOS", "SATI_DO", "SATI_OD", "SLEP_UZE", "STARA_OSTECENJA",
+        "SVEUKUPNO", "TROKUT_DN", "UKUPNO_CDW", "VALUTA", "VALUTA_OSTECENJA", "ZARULJE_DN"};
+    return c;
+}
+
+const QString kSavepoint = QStringLiteral("SAVEPOINT KAVOR_SAVE");
+
+void exec(db::Dataset& row, const QString& sql, const std::vector<std::pair<QString, Value>>& params = {})
+{
+    db::Statement s(row.connection(), row.transaction());
+    s.setSql(sql);
+    for (const auto& [n, v] : params) s.setParam(n, v);
+    s.execQuery();
+    s.close();
+}
+
+} // namespace
+
+QStringList contractInsertSql()
+{
+    const QStringList& c = insertOrder();
+    return {QStringLiteral("insert into UGOVORI"), QStringLiteral("  (") + c.join(QStringLiteral(", ")) + QLatin1Char(')'),
+            QStringLiteral("values"), QStringLiteral("  (:") + c.join(QStringLiteral(", :")) + QLatin1Char(')')};
+}
+
+QStringList contractUpdateSql()
+{
+    QStringList sql = {QStringLiteral("update UGOVORI"), QStringLiteral("set")};
+    const QStringList& c = updateOrder();
+    for (int i = 0; i < c.size(); ++i)
+        sql << QStringLiteral("  ") + c[i] + QStringLiteral(" = :") + c[i] + (i + 1 < c.size() ? QStringLiteral(",") : QString());
+    sql << QStringLiteral("where") << QStringLiteral("  IDUGOVORA = :OLD_IDUGOVORA");
+    return sql;
+}
+
+QStringList contractDeleteSql()
+{
+    return {QStringLiteral("delete from UGOVORI"), QStringLiteral("where"), QStringLiteral("  IDUGOVORA = :OLD_IDUGOVORA")};
+}
+
+void prepareContractWrites(db::Dataset& row)
+{
+    row.setCachedUpdates(true);
+    row.setInsertSql(contractInsertSql());
+    row.setModifySql(contractUpdateSql());
+    row.setDeleteSql(contractDeleteSql());
+}
+
+QString ContractStore::doubleBookingText(const QString& otherNumber)
+{
+    return QStringLiteral("Vozilo je u tom razdoblju već iznajmljeno ugovorom broj %1!\n"
+                          "Odaberite drugo vozilo ili promijenite datum ili broj dana.")
+        .arg(otherNumber.trimmed());
+}
+
+QString ContractStore::changedElsewhereText()
+{
+    return QStringLiteral("Ugovor je u međuvremenu promijenio ili obrisao drugi korisnik.\n"
+                          "Promjene nisu spremljene; zatvorite ugovor i otvorite ga ponovo.");
+}
+
+QString ContractStore::busyText()
+{
+    return QStringLiteral("Drugi korisnik upravo sprema ugovor za isto vozilo ili isti ugovor.\n"
+                          "Promjene nisu spremljene; pokušajte ponovo za trenutak.");
+}
+
+void ContractStore::rememberRead()
+{
+    asRead_.clear();
+    for (const QString& c : contractColumns()) asRead_.push_back(row_.value(c));
+    hasRead_ = true;
+}
+
+QString ContractStore::overlappingContract()
+{
+    const QDate date = row_.value(QStringLiteral("DATUM_UGOVORA")).toDate();
+    const QDate end = rentalEnd(date, row_.value(QStringLiteral("KOL_DANA")).toInt(),
+                                row_.value(QStringLiteral("DATUM_ZAVRSETKA")).toDate());
+    db::Statement s(row_.connection(), row_.transaction());
+    s.sql() << QStringLiteral("select first 1 BROJ_UGOVORA from UGOVORI")
+            << QStringLiteral("where IDVOZILA = :IDVOZILA and IDUGOVORA <> :IDUGOVORA")
+            << QStringLiteral("and DATUM_UGOVORA <= :DATUM_KRAJA")
+            << QStringLiteral("and (DATUM_ZAVRSETKA >= :DATUM_UGOVORA or DATUM_ZAVRSETKA is null)")
+            << QStringLiteral("order by DATUM_UGOVORA");
+    s.setParam(QStringLiteral("IDVOZILA"), row_.value(QStringLiteral("IDVOZILA")));
+    s.setParam(QStringLiteral("IDUGOVORA"), Value(row_.value(QStringLiteral("IDUGOVORA")).toInt()));
+    s.setParam(QStringLiteral("DATUM_KRAJA"), Value(end));
+    s.setParam(QStringLiteral("DATUM_UGOVORA"), Value(date));
+    s.execQuery();
+    const QString other = s.eof() ? QString() : s.column(0).toString();
+    s.close();
+    return other;
+}
+
+ContractStore::Result ContractStore::refuse(Outcome o, const QString& text)
+{
+    // give back what the checks took (the locks); the transaction and the row stay as they were
+    try {
+        exec(row_, QStringLiteral("ROLLBACK TO SAVEPOINT KAVOR_SAVE"));
+    } catch (const db::DbError&) {
+        // the refusal is what is reported
+    }
+    Result r;
+    r.outcome = o;
+    r.message = text;
+    return r;
+}
+
+ContractStore::Result ContractStore::save(const std::function<void()>& drawKey)
+{
+    const bool inserting = row_.state() == db::Dataset::State::Insert;
+    if (db::Transaction* t = row_.transaction(); t && !t->isActive()) t->start();
+    exec(row_, kSavepoint);
+    try {
+        // two workstations booking one vehicle meet at its row
+        exec(row_, QStringLiteral("select IDVOZILA from VOZILA where IDVOZILA = :IDVOZILA with lock"),
+             {{QStringLiteral("IDVOZILA"), row_.value(QStringLiteral("IDVOZILA"))}});
+        if (!inserting && hasRead_) {
+            db::Statement s(row_.connection(), row_.transaction());
+            s.setSql(QStringLiteral("select * from UGOVORI where IDUGOVORA = :IDUGOVORA with lock"));
+            s.setParam(QStringLiteral("IDUGOVORA"), asRead_[size_t(contractColumns().indexOf(QStringLiteral("IDUGOVORA")))]);
+            s.execQuery();
+            bool same = !s.eof();
+            for (int i = 0; same && i < contractColumns().size(); ++i)
+                same = s.field(contractColumns()[i]) == asRead_[size_t(i)];
+            s.close();
+            if (!same) return refuse(Outcome::ChangedElsewhere, changedElsewhereText());
+        }
+        const QString other = overlappingContract();
+        if (!other.isNull()) return refuse(Outcome::DoubleBooking, doubleBookingText(other));
+    } catch (const db::DbError& e) {
+        if (e.isLockConflict()) return refuse(Outcome::Busy, busyText());
+        refuse(Outcome::Busy, QString());
+        throw;
+    }
+    if (inserting && drawKey) drawKey();
+    try {
+        row_.post();
+        row_.applyUpdates();
+    } catch (...) {
+        // nothing of the refused write stays, and the row is edited again as it was: its change
+        // is still held, so the next save writes it
+        refuse(Outcome::Busy, QString());
+        if (row_.isActive() && !row_.isEmpty() && row_.state() == db::Dataset::State::Browse) row_.edit();
+        throw;
+    }
+    return Result{};
+}
+
+void ContractStore::remove()
+{
+    row_.remove();
+    row_.applyUpdates();
+}
+
+} // namespace contracts
