@@ -54,6 +54,15 @@ QString ScriptedDialogs::openPicture(const QString& title, const QString&, const
     return a;
 }
 
+QString ScriptedDialogs::saveFile(const QString& title, const QString&, const QString&, QWidget*)
+{
+    shown.push_back({QStringLiteral("save"), title});
+    if (fileAnswers.empty()) return QString();
+    QString a = fileAnswers.front();
+    fileAnswers.pop_front();
+    return a;
+}
+
 std::optional<QColor> ScriptedDialogs::chooseColor(const QColor&, QWidget*)
 {
     shown.push_back({QStringLiteral("color"), QString()});

@@ -32,6 +32,8 @@ public:
         return openFile(title, filter, start, parent);
     }
     virtual QString openPicture(const QString& title, const QString& filter, const QString& start, QWidget* parent = nullptr) = 0;
+    // The save-file chooser (a new or an existing file); an empty text when cancelled.
+    virtual QString saveFile(const QString& title, const QString& filter, const QString& start, QWidget* parent = nullptr) = 0;
     virtual std::optional<QColor> chooseColor(const QColor& initial, QWidget* parent = nullptr) = 0;
     // The database login: shows the database name, asks for user and password; false = cancelled.
     virtual bool login(const QString& databaseName, QString& user, QString& password, QWidget* parent = nullptr) = 0;
@@ -48,12 +50,12 @@ void installDialogs(DialogService* service);   // not owned
 class ScriptedDialogs : public DialogService {
 public:
     struct Shown {
-        QString kind;   // "information", "warning", "error", "plain", "confirm", "file", "picture", "color", "login"
+        QString kind;   // "information", "warning", "error", "plain", "confirm", "file", "picture", "save", "color", "login"
         QString text;   // the message, or the title / database name
     };
     std::vector<Shown> shown;
     std::deque<bool> confirmAnswers;        // default: Yes
-    std::deque<QString> fileAnswers;        // default: cancelled
+    std::deque<QString> fileAnswers;        // open, picture and save choosers; default: cancelled
     std::deque<std::optional<QColor>> colorAnswers;
     struct Login { bool ok; QString user, password; };
     std::deque<Login> loginAnswers;         // default: cancelled
@@ -63,6 +65,7 @@ public:
     void error(const QString& text, QWidget*) override;
     QString openFile(const QString& title, const QString&, const QString&, QWidget*) override;
     QString openPicture(const QString& title, const QString&, const QString&, QWidget*) override;
+    QString saveFile(const QString& title, const QString&, const QString&, QWidget*) override;
     std::optional<QColor> chooseColor(const QColor&, QWidget*) override;
     bool login(const QString& databaseName, QString& user, QString& password, QWidget*) override;
 

@@ -143,6 +143,18 @@ QString QtDialogs::openPicture(const QString& title, const QString& filter, cons
     return dlg.selectedFiles().first();
 }
 
+QString QtDialogs::saveFile(const QString& title, const QString& filter, const QString& start, QWidget* parent)
+{
+    QFileDialog dlg(ownerOf(parent), title, start);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);   // asks before replacing an existing file
+    const QStringList filters = qtNameFilters(filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    dlg.setNameFilters(filters);
+    if (!start.isEmpty()) dlg.selectFile(start);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+    return dlg.selectedFiles().first();
+}
+
 std::optional<QColor> QtDialogs::chooseColor(const QColor& initial, QWidget* parent)
 {
     QColor c = QColorDialog::getColor(initial, ownerOf(parent));

@@ -13,6 +13,7 @@ public:
     QString openFile(const QString& title, const QString& filter, const QString& start, QWidget* parent = nullptr) override;
     QString openFileAt(const QString& title, const QString& filter, int filterIndex, const QString& start, QWidget* parent = nullptr) override;
     QString openPicture(const QString& title, const QString& filter, const QString& start, QWidget* parent = nullptr) override;
+    QString saveFile(const QString& title, const QString& filter, const QString& start, QWidget* parent = nullptr) override;
     std::optional<QColor> chooseColor(const QColor& initial, QWidget* parent = nullptr) override;
     bool login(const QString& databaseName, QString& user, QString& password, QWidget* parent = nullptr) override;
 };

@@ -1,13 +1,18 @@
 // The database tool: creates an empty database of the application, or a demo database
-// filled with a fleet, customers and half a year of contracts priced by the charge rules.
+// filled with a fleet, customers and half a year of contracts priced by the charge rules;
+// writes the printed page of a contract into a PDF file.
 #include "contracts/charges.h"
+#include "contracts/ugovoriisis.h"
 #include "db/datamodule.h"
 #include "db/schema.h"
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <random>
 
 using db::Decimal;
@@ -18,7 +23,9 @@ static int usage()
     std::fprintf(stderr,
                  "Uporaba:\n"
                  "  kavor-db create PUTANJA [KORISNIK [LOZINKA]]   nova prazna baza (datoteka ili poslužitelj:/putanja)\n"
-                 "  kavor-db demo PUTANJA [KORISNIK [LOZINKA]]     nova baza s primjerom voznog parka, korisnika i ugovora\n");
+                 "  kavor-db demo PUTANJA [KORISNIK [LOZINKA]]     nova baza s primjerom voznog parka, korisnika i ugovora\n"
+                 "  kavor-db pdf PUTANJA IDUGOVORA DATOTEKA.pdf [KORISNIK [LOZINKA]]\n"
+                 "                                                 ispis ugovora u PDF, s podacima tvrtke iz postavki sustava\n");
     return 2;
 }
 
@@ -410,13 +417,42 @@ int demo(const QString& path, const QString& user, const QString& password)
     return 0;
 }
 
+// ------------------------------------------------------------------ contract into PDF
+
+int pdf(const QStringList& args)
+{
+    bool ok = false;
+    const int id = args.value(2).toInt(&ok);
+    if (args.size() < 4 || !ok) return usage();
+    const QString user = args.value(4, QStringLiteral("SYSDBA"));
+    const QString password = args.value(5);
+    db::TDataModule1 dm;
+    db::applyTarget(dm.DB, db::connectionTarget({QString(), args[1], true, false, user, password}));
+    dm.DB.open();
+    contracts::TFUgovoriIsis form(dm);
+    form.writePdf(id, args[3]);
+    const bool found = !form.IBQueryUgovor.isEmpty();
+    dm.DB.close();
+    if (!found) {
+        std::fprintf(stderr, "Ugovor %d ne postoji: %s sadrži samo zaglavlje i podnožje.\n", id, qPrintable(args[3]));
+        return 1;
+    }
+    std::printf("Ugovor %d je zapisan u %s.\n", id, qPrintable(args[3]));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The contract's page is drawn with the window system's fonts and printing, which need a
+    // GUI application; it is written to a file, so no screen is needed.
+    const bool drawing = argc > 1 && std::strcmp(argv[1], "pdf") == 0;
+    if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app = drawing ? std::make_unique<QApplication>(argc, argv)
+                                                    : std::make_unique<QCoreApplication>(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Croatian, QLocale::Croatia));
-    QStringList args = app.arguments().mid(1);
+    QStringList args = app->arguments().mid(1);
     if (args.size() < 2) return usage();
     const QString command = args[0];
     const QString path = args[1];
@@ -433,9 +469,13 @@ int main(int argc, char** argv)
             std::printf("Baza %s je stvorena.\n", qPrintable(path));
             return 0;
         }
+        if (command == QLatin1String("pdf")) return pdf(args);
         return usage();
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "Greška: %s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Greška: %s\n", e.what());
         return 1;
     }
 }
