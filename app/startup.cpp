@@ -49,8 +49,18 @@ Startup::Startup()
     MainForm->attach(TMainForm::Opens::Customers, [this] { showNonModal(FKorisniciPregled.get()); });
     FOsiguranjeUnos = std::make_unique<vehicles::TFOsiguranjeUnos>(MainForm.get());          // 12
 
+    FUgovorUnos = std::make_unique<contracts::TFUgovorUnos>(MainForm.get());                 // 14
+    FUgovorUnos->setCustomerEditor(FKorisnikUnos.get());
+    MainForm->attach(TMainForm::Opens::NewContract, [this] {
+        FUgovorUnos->Tag = -1;
+        FUgovorUnos->exec();   // the counters follow when the main window is active again
+    });
+
     FBoje = std::make_unique<vehicles::TFBoje>(MainForm.get());                              // 15
     MainForm->attach(TMainForm::Opens::Colours, [this] { FBoje->exec(); });
+    FUgovoriIsis = std::make_unique<contracts::TFUgovoriIsis>(MainForm.get());               // 16
+    FUgovoriIsis->OptionForm = OptionForm.get();   // the company data as the settings dialog holds them
+    FUgovorUnos->setPrintOut([this](int id) { FUgovoriIsis->printContract(id); });
     FVozilaPromet = std::make_unique<vehicles::TFVozilaPromet>(MainForm.get());              // 17
 
     // the fleet windows that open one another

@@ -4,6 +4,8 @@
 #include "app/aboutform.h"
 #include "app/mainform.h"
 #include "customers/korisnicipregled.h"
+#include "contracts/ugovoriisis.h"
+#include "contracts/ugovorunos.h"
 #include "customers/korisnikunos.h"
 #include "db/datamodule.h"
 #include "settings/optionform.h"
@@ -45,9 +47,9 @@ public:
     std::unique_ptr<customers::TFKorisniciPregled> FKorisniciPregled;   // 11 "Korisnici" (Opens::Customers)
     std::unique_ptr<vehicles::TFOsiguranjeUnos> FOsiguranjeUnos;        // 12 "Osiguranje"
     // 13 TFUgovoriPregled    "Ugovori"              -> MainForm->attachContracts(...)
-    // 14 TFUgovorUnos        "Ugovor"               -> MainForm->attach(Opens::NewContract, ...)
+    std::unique_ptr<contracts::TFUgovorUnos> FUgovorUnos;               // 14 "Ugovor" (Opens::NewContract)
     std::unique_ptr<vehicles::TFBoje> FBoje;                            // 15 "Boje" (Opens::Colours)
-    // 16 TFUgovoriIsis       "Ispis ugovora"
+    std::unique_ptr<contracts::TFUgovoriIsis> FUgovoriIsis;             // 16 "Ispis ugovora" (never shown itself)
     std::unique_ptr<vehicles::TFVozilaPromet> FVozilaPromet;            // 17 "Pregled prometa po vozilu" (never shown)
 };
 

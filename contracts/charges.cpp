@@ -213,8 +213,7 @@ void ContractCharges::bindColumn(const QString& column)
     if (column == QLatin1String("IDUGOVORA")) {
         // the key drawn at saving does not price the row again (see assignKey)
         own = [this] { if (!assigningKey_) RefreshVehiclesAndPrice(); };
-    } else if (column == QLatin1String("DATUM_UGOVORA") || column == QLatin1String("IDVOZILA") ||
-               column == QLatin1String("DATUM_ZAVRSETKA")) {
+    } else if (column == QLatin1String("DATUM_UGOVORA") || column == QLatin1String("IDVOZILA")) {
         own = [this] { RefreshVehiclesAndPrice(); };
     } else if (column == QLatin1String("KOL_DANA")) {
         own = [this] { RefreshVehiclesAndPrice(); RecomputeCharges(); };

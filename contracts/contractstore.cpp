@@ -125,6 +125,15 @@ QString ContractStore::overlappingContract()
     return other;
 }
 
+bool ContractStore::occupancyChanged()
+{
+    for (const char* c : {"IDVOZILA", "DATUM_UGOVORA", "KOL_DANA", "DATUM_ZAVRSETKA"}) {
+        const int i = contractColumns().indexOf(QLatin1String(c));
+        if (!(row_.value(QLatin1String(c)) == asRead_[size_t(i)])) return true;
+    }
+    return false;
+}
+
 ContractStore::Result ContractStore::refuse(Outcome o, const QString& text)
 {
     // give back what the checks took (the locks); the transaction and the row stay as they were
@@ -159,8 +168,12 @@ ContractStore::Result ContractStore::save(const std::function<void()>& drawKey)
             s.close();
             if (!same) return refuse(Outcome::ChangedElsewhere, changedElsewhereText());
         }
-        const QString other = overlappingContract();
-        if (!other.isNull()) return refuse(Outcome::DoubleBooking, doubleBookingText(other));
+        // a stored contract whose vehicle and days stay as they were keeps its place: what
+        // was booked around it since was checked when that was saved
+        if (inserting || !hasRead_ || occupancyChanged()) {
+            const QString other = overlappingContract();
+            if (!other.isNull()) return refuse(Outcome::DoubleBooking, doubleBookingText(other));
+        }
     } catch (const db::DbError& e) {
         if (e.isLockConflict()) return refuse(Outcome::Busy, busyText());
         refuse(Outcome::Busy, QString());

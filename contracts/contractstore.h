@@ -3,7 +3,8 @@
 // one database, then the row's own INSERT, UPDATE or DELETE, in the row's transaction.
 //
 //  - No double booking: the vehicle's row is locked, then no other contract may overlap the
-//    rental (from its date to its return date, or for its days when it has none).
+//    rental (from its date to its return date, or for its days when it has none). A stored
+//    contract whose vehicle, date, days and return date stay as read is not checked again.
 //  - No lost update: an existing contract is saved only when its stored row is still as it
 //    was read; the row is locked until the commit.
 //  - A workstation that meets another one's uncommitted save is told so.
@@ -55,6 +56,7 @@ public:
 
 private:
     Result refuse(Outcome o, const QString& text);
+    bool occupancyChanged();   // vehicle, date, days or return date differ from the row as read
     db::Dataset& row_;
     std::vector<db::Value> asRead_;
     bool hasRead_ = false;

@@ -7,6 +7,7 @@
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace fw {
 
@@ -71,6 +72,25 @@ QLabel* addRow(QGridLayout* grid, int row, const QString& text, QWidget* control
     grid->addWidget(l, row, 0, multiLine ? Qt::AlignTop : Qt::AlignVCenter);
     grid->addWidget(control, row, 1, Qt::AlignLeft);
     return l;
+}
+
+QWidget* labelAbove(const QString& text, QWidget* control, QWidget* parent, bool bold)
+{
+    auto* w = new QWidget(parent);
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(1);
+    QLabel* caption = label(text, w);
+    if (bold) {
+        QFont f = caption->font();
+        f.setBold(true);
+        caption->setFont(f);
+    }
+    caption->setBuddy(control);
+    control->setParent(w);
+    l->addWidget(caption);
+    l->addWidget(control);
+    return w;
 }
 
 QPushButton* button(const QString& text, const QString& name, int width, QWidget* parent, bool bold)

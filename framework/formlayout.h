@@ -33,6 +33,9 @@ QGridLayout* pageGrid(QWidget* page, const QStringList& labels = {});
 // control puts its label at its top.
 QLabel* addRow(QGridLayout* grid, int row, const QString& text, QWidget* control, bool multiLine = false);
 
+// A label above its control, as one widget for a row of such pairs (the label is the buddy).
+QWidget* labelAbove(const QString& text, QWidget* control, QWidget* parent, bool bold = false);
+
 // A push button of the lists' button panels: fixed size, 32 high, bold unless told, never the
 // default button by itself.
 QPushButton* button(const QString& text, const QString& name, int width, QWidget* parent, bool bold = true);

@@ -71,7 +71,7 @@ private slots:
         }
         QCOMPARE(menu, (QStringList{"&Korisnici", "  &Novi korisnik", "  &Pregled i pretraživanje", "  -",
                                     "  P&ostavke...", "  -", "  &Izlazak iz programa",
-                                    "&Ugovori", "  &Novi ugovor (x)", "  &Dnevno poslovanje (x)", "  &Mjesečno poslovanje (x)",
+                                    "&Ugovori", "  &Novi ugovor", "  &Dnevno poslovanje (x)", "  &Mjesečno poslovanje (x)",
                                     "&Vozila", "  &Novo vozilo", "  &Pregled vozila", "  -", "  &Cjenik", "  &Boje",
                                     "&O programu", "  &O programu"}));
         QCOMPARE(m->Action4->property("category").toString(), QStringLiteral("Korisnici"));
@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(m->BitBtn3->text(), QStringLiteral("Evidencija korisnika"));
         QCOMPARE(m->BitBtn4->text(), QStringLiteral("Evidencija vozila"));
         QCOMPARE(m->BitBtn5->text(), QStringLiteral("Izlazak iz programa"));
-        QVERIFY(m->BitBtn3->isEnabled() && m->BitBtn4->isEnabled() && m->BitBtn5->isEnabled() && !m->BitBtn1->isEnabled());
+        QVERIFY(m->BitBtn1->isEnabled() && m->BitBtn3->isEnabled() && m->BitBtn4->isEnabled() && m->BitBtn5->isEnabled());
         QVERIFY(!m->BitBtn1->icon().isNull() && !m->BitBtn5->icon().isNull());
         QCOMPARE(m->GroupBox1->title(), QStringLiteral("Status evidencije:"));
 
