@@ -440,13 +440,13 @@ void TFUgovorUnos::FormShow()
     if (charges) charges->forgetWarnings();
     KontUnos->setVisible(Tag == -1);
     BBrisanje->setVisible(Tag != -1);
-    BROJ_UGOVORA->setFocus(Qt::OtherFocusReason);
     if (Tag == -1) {
         openRow(-1);
         IBQuery1.append();   // the new-contract defaults
     } else {
         OpenContract();
     }
+    BROJ_UGOVORA->setFocus(Qt::OtherFocusReason);   // enabled now that the row is open
 }
 
 // The row `id` (none for -1) with the customers beside it; the transaction starts with it.

@@ -1,0 +1,378 @@
+// The contract editor through its real window on a fresh database: a new contract's defaults,
+// the save checks in their order, the road of one contract from writing to closing, the date
+// inputs with their empty states, and what "Otkaži" and the print question leave behind.
+#include "app/testmain.h"
+#include "contracts/ugovorunos.h"
+#include "customers/korisnicipregled.h"
+#include "customers/korisnikunos.h"
+#include "db/datamodule.h"
+#include "framework/datepicker.h"
+#include "framework/dbcontrols.h"
+#include "framework/dialogs.h"
+#include "framework/locate.h"
+#include "framework/frgrid.h"
+#include "fixture.h"
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+using contracts::TFUgovorUnos;
+using db::Decimal;
+using db::Value;
+
+namespace {
+
+const QDate kToday = QDate::currentDate();
+
+QString sqlDate(const QDate& d) { return "'" + d.toString(Qt::ISODate) + "'"; }
+
+struct Env : testing_support::DataFixture {
+    customers::TFKorisnikUnos customerEditor;
+    TFUgovorUnos w;
+    QList<int> printed;
+    Env()
+    {
+        d.exec({"insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA, MBR, RABAT) "
+                "values (1, 'Ana Horvat', 'NE', 'Split', '0101', 0)",
+                "insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA, MBR, RABAT) "
+                "values (2, 'Marko Marić', 'NE', 'Zadar', '0202', 10)",
+                "SET GENERATOR GEN_KORISNICI_ID TO 2",
+                "insert into VOZILA (IDVOZILA, MARKA, TIP, BOJA, MOTOR, SASIJA, AKTIVNO) values (1, 'Opel', 'Corsa', 0, 'M', 'S', 'DA')",
+                "insert into VOZILA (IDVOZILA, MARKA, TIP, BOJA, MOTOR, SASIJA, AKTIVNO) values (2, 'Fiat', 'Punto', 0, 'M', 'S', 'DA')",
+                "insert into REGOZ (REGOZNAKA, IDVOZILA, VRIJEDI_OD, VRIJEDI_DO, STANJEKM) values ('ZG 100-A', 1, " +
+                    sqlDate(kToday.addDays(-100)) + ", " + sqlDate(kToday.addDays(265)) + ", 0)",
+                "insert into REGOZ (REGOZNAKA, IDVOZILA, VRIJEDI_OD, VRIJEDI_DO, STANJEKM) values ('ST 200-B', 2, " +
+                    sqlDate(kToday.addDays(-100)) + ", " + sqlDate(kToday.addDays(265)) + ", 0)",
+                "insert into CJENIK (IDCJENIKA, DATUMCJENE, IDVOZILA, DO_DANA, CIJENA, CDW_POSTO) values (100, " +
+                    sqlDate(kToday.addDays(-100)) + ", 1, 999, 50, 10)",
+                "SET GENERATOR GEN_VOZILA_ID TO 100"});
+        w.setCustomerEditor(&customerEditor);
+        w.setPrintOut([this](int id) { printed << id; });
+    }
+    Value stored(const QString& column, int id)
+    {
+        db::Connection c;
+        d.connect(c);
+        db::Transaction t(&c);
+        const Value v = db::queryValue(&c, &t, "select " + column + " from UGOVORI where IDUGOVORA = " + QString::number(id));
+        t.commit();
+        c.close();
+        return v;
+    }
+    int count() { return stored("count(*)", 0).toInt32() + 0; }
+    void show(int tag)
+    {
+        w.Tag = tag;
+        w.show();
+        QApplication::setActiveWindow(&w);
+    }
+    void type(QWidget* field, const QString& text)
+    {
+        QApplication::setActiveWindow(&w);   // back from a chooser, as the user is
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+        w.BSnimi->setFocus(Qt::TabFocusReason);
+    }
+    void chooseVehicle(int id)
+    {
+        const int i = w.IDVOZILA->findData(QVariant(qlonglong(id)));
+        QVERIFY(i >= 0);
+        w.IDVOZILA->setCurrentIndex(i);
+        emit w.IDVOZILA->activated(i);
+    }
+    // "Izbor": picks the customer named `name` in the chooser that opens.
+    void chooseCustomer(const QString& name)
+    {
+        QTimer::singleShot(0, qApp, [name] {
+            auto* chooser = qobject_cast<customers::TFKorisniciPregled*>(QApplication::activeModalWidget());
+            QVERIFY(chooser);
+            db::Dataset& list = chooser->IBQueryKorisnici;
+            for (list.first(); !list.eof(); list.next())
+                if (list.value("NAZIV_KORISNIKA").toString() == name) break;
+            QTest::mouseClick(chooser->BOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.BKorisnici, Qt::LeftButton);
+    }
+    // A priced new contract ready to save.
+    void fill(const QString& number, int vehicle, int days)
+    {
+        type(w.BROJ_UGOVORA, number);
+        chooseCustomer("Ana Horvat");
+        chooseVehicle(vehicle);
+        type(w.KOL_DANA, QString::number(days));
+    }
+};
+
+int countOf(Env& e, const QString& sql)
+{
+    db::Connection c;
+    e.d.connect(c);
+    db::Transaction t(&c);
+    const int n = db::queryValue(&c, &t, sql).toInt32();
+    t.commit();
+    c.close();
+    return n;
+}
+
+} // namespace
+
+class TstContractEditor : public QObject {
+    Q_OBJECT
+private slots:
+    void newContractDefaults()
+    {
+        Env e;
+        e.show(-1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e.w.BROJ_UGOVORA));
+        QCOMPARE(e.w.PageControl2->currentWidget(), e.w.TabSheet2);
+        QVERIFY(e.w.KontUnos->isVisible() && !e.w.BBrisanje->isVisible());
+        QCOMPARE(e.w.DATUM_UGOVORA->value(), kToday);
+        QCOMPARE(e.w.IBQuery1.value("DATUM_UGOVORA").toDate(), kToday);
+        QCOMPARE(e.w.VALUTA->value(), kToday.addDays(14));
+        QVERIFY(e.w.DATUM_ZAVRSETKA->isEmpty() && e.w.VALUTA_OSTECENJA->isEmpty());
+        QVERIFY(e.w.SatiOd->isEmpty() && e.w.SatiDo->isEmpty());
+        QCOMPARE(e.w.SATI_OD_SATI->time(), QTime(8, 0));
+        for (const char* f : {"PRVA_POMOC_DN", "TROKUT_DN", "REZ_GUMA_DN", "ZARULJE_DN", "SLEP_UZE"})
+            QCOMPARE(e.w.IBQuery1.value(QLatin1String(f)).toString(), QString("NE"));
+        for (const char* f : {"CIJENA", "CDW", "SVEUKUPNO", "PDV", "RABAT_POSTO"})
+            QCOMPARE(e.w.IBQuery1.value(QLatin1String(f)).toDecimal(), Decimal(0));
+        QCOMPARE(e.w.IDVOZILA->count(), 2);   // both vehicles free today
+        QCOMPARE(e.w.CIJENA->focusPolicy(), Qt::NoFocus);   // computed amounts take no input
+        QVERIFY(e.dialogs.shown.empty());
+        e.w.reject();
+    }
+
+    void saveChecksInTheirOrder_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<int>("customer");
+        QTest::addColumn<int>("vehicle");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no number, nothing else") << "" << 0 << 0 << 0 << "Obavezan je unos polja \"Broj ugovora\"!" << "BROJ_UGOVORA";
+        QTest::newRow("blanks only") << "   " << 1 << 1 << 3 << "Obavezan je unos polja \"Broj ugovora\"!" << "BROJ_UGOVORA";
+        QTest::newRow("no customer") << "1/24" << 0 << 1 << 3 << "Niste odabrali korisnika!" << "";
+        QTest::newRow("no vehicle") << "1/24" << 1 << 0 << 3 << "Niste odabrali vozilo!" << "IDVOZILA";
+        QTest::newRow("no days") << "1/24" << 1 << 1 << 0 << "Unesite broj dana!" << "KOL_DANA";
+        QTest::newRow("no price") << "1/24" << 1 << 2 << 3
+                                  << "Vozilo: 2     ST 200-B   Fiat Punto, za broj dana: 3 i datum: " +
+                                         QLocale().toString(kToday, QLocale::ShortFormat) + " nema cijenu u cjeniku!"
+                                  << "";
+    }
+    void saveChecksInTheirOrder()
+    {
+        QFETCH(QString, number);
+        QFETCH(int, customer);
+        QFETCH(int, vehicle);
+        QFETCH(int, days);
+        QFETCH(QString, warning);
+        QFETCH(QString, focus);
+        Env e;
+        e.show(-1);
+        if (!number.isEmpty()) e.w.IBQuery1.setValue("BROJ_UGOVORA", number);
+        if (customer) e.w.IBQuery1.setValue("IDKORISNIKA", customer);
+        if (vehicle) e.w.IBQuery1.setValue("IDVOZILA", vehicle);
+        e.w.IBQuery1.setValue("KOL_DANA", days);
+        bool chooserOpened = false;
+        if (customer == 0 && !number.trimmed().isEmpty())
+            QTimer::singleShot(0, qApp, [&] {
+                auto* chooser = qobject_cast<customers::TFKorisniciPregled*>(QApplication::activeModalWidget());
+                chooserOpened = chooser != nullptr;
+                if (chooser) chooser->reject();
+            });
+        QTest::mouseClick(e.w.BSnimi, Qt::LeftButton);
+        QCOMPARE(e.dialogs.texts("warning"), QStringList{warning});
+        if (!focus.isEmpty()) QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        if (customer == 0 && !number.trimmed().isEmpty()) QVERIFY(chooserOpened);
+        QVERIFY(e.w.isVisible());
+        QCOMPARE(countOf(e, "select count(*) from UGOVORI"), 0);
+        QCOMPARE(countOf(e, "select gen_id(GEN_UGOVORI_ID, 0) from RDB$DATABASE"), 0);
+        e.w.reject();
+    }
+
+    void roadOfOneContract()
+    {
+        Env e;
+        e.show(-1);
+        e.type(e.w.BROJ_UGOVORA, "17/24");
+        e.chooseCustomer("Marko Marić");
+        QCOMPARE(e.w.DBEdit1->text(), QString("Marko Marić"));
+        QCOMPARE(e.w.JMBG->text(), QString("0202"));
+        QCOMPARE(e.w.IBQuery1.value("RABAT_POSTO").toDecimal(), Decimal(10));   // the standing discount
+        e.chooseCustomer("Ana Horvat");                                         // a customer without one keeps it
+        QCOMPARE(e.w.IBQuery1.value("RABAT_POSTO").toDecimal(), Decimal(10));
+        e.chooseVehicle(1);
+        e.type(e.w.KOL_DANA, "3");
+        QCOMPARE(e.w.CIJENA->text(), QString("50,00"));
+        QCOMPARE(e.w.CDW->text(), QString("5,00"));
+        e.type(e.w.DOSTAVA_IZNOS, "20");
+        QCOMPARE(e.w.OSTALE_USLUGE1->text(), QString("20,00"));
+        // (50 + 5) × 3 = 165, less 10 % = 148,50, + 20 = 168,50, + 22 % = 205,57
+        QCOMPARE(e.w.SVEUKUPNO->text(), QString("205,57"));
+        e.dialogs.confirmAnswers = {false};   // no print-out
+        QTest::mouseClick(e.w.BSnimi, Qt::LeftButton);
+        QVERIFY(!e.w.isVisible());
+        QCOMPARE(e.dialogs.texts("confirm"), QStringList{"Želite li ispisati ugovor?"});
+        QVERIFY(e.printed.isEmpty());
+        const int id = 1;
+        QCOMPARE(e.stored("BROJ_UGOVORA || '|' || IDKORISNIKA || '|' || IDVOZILA || '|' || KOL_DANA || '|' || SVEUKUPNO || '|' || "
+                          "NAJAM_IZNOS || '|' || UKUPNO_CDW || '|' || PDV || '|' || VALUTA",
+                          id).toString(),
+                 QString("17/24|1|1|3|205.57|170.57|15.00|37.07|%1").arg(kToday.addDays(14).toString(Qt::ISODate)));
+        QVERIFY(e.stored("DATUM_ZAVRSETKA", id).isNull());
+        // the vehicle is gone from the free list for later days
+        e.show(-1);
+        QCOMPARE(e.w.IDVOZILA->count(), 1);
+        e.w.reject();
+
+        // the vehicle comes back: "Datum povratka" and the print-out this time
+        e.show(id);
+        QVERIFY(!e.w.KontUnos->isVisible() && e.w.BBrisanje->isVisible());
+        QCOMPARE(e.w.IDVOZILA->currentText(), QString("1     ZG 100-A   Opel Corsa"));
+        QCOMPARE(e.w.SVEUKUPNO->text(), QString("205,57"));
+        e.w.DATUM_ZAVRSETKA->setFocus();
+        QTest::keyClick(e.w.DATUM_ZAVRSETKA, Qt::Key_Up);   // shows its date and goes up a day
+        e.w.DATUM_ZAVRSETKA->setValue(kToday.addDays(2));
+        e.dialogs.confirmAnswers = {true};
+        QTest::mouseClick(e.w.BSnimi, Qt::LeftButton);
+        QVERIFY(!e.w.isVisible());
+        QCOMPARE(e.printed, QList<int>{id});
+        QCOMPARE(e.stored("DATUM_ZAVRSETKA", id).toDate(), kToday.addDays(2));
+        QCOMPARE(e.stored("SVEUKUPNO", id).toDecimal(), *Decimal::parse("205.57"));   // the price stays
+        // free again from the day after the return
+        e.show(-1);
+        e.w.DATUM_UGOVORA->setValue(kToday.addDays(2));
+        emit e.w.DATUM_UGOVORA->changed();
+        QCOMPARE(e.w.IDVOZILA->count(), 1);
+        e.w.DATUM_UGOVORA->setValue(kToday.addDays(3));
+        emit e.w.DATUM_UGOVORA->changed();
+        QCOMPARE(e.w.IDVOZILA->count(), 2);
+        e.w.reject();
+    }
+
+    void emptyingDatesAndCancelling()
+    {
+        Env e;
+        e.d.exec({"insert into UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA, KOL_DANA, IDCJENIKA, "
+                  "CIJENA, CDW, SVEUKUPNO, DATUM_ZAVRSETKA, VALUTA, VALUTA_OSTECENJA, SATI_OD, SATI_DO) values (9, '9/24', 1, 1, " +
+                  sqlDate(kToday.addDays(-5)) + ", 2, 100, 50, 5, 134.20, " + sqlDate(kToday.addDays(-3)) + ", " +
+                  sqlDate(kToday.addDays(9)) + ", " + sqlDate(kToday.addDays(20)) + ", '2024-05-01 10:00', '2024-05-01 13:30')"});
+        e.show(9);
+        QCOMPARE(e.w.VALUTA_OSTECENJA->value(), kToday.addDays(20));
+        QCOMPARE(e.w.RAZLIKA_SATI->text(), QString("3"));
+        // "Otkaži" after changes leaves the stored contract as it was
+        e.type(e.w.RELACIJA, "Split - Dubrovnik");
+        QTest::mouseClick(e.w.BIzlaz, Qt::LeftButton);
+        QVERIFY(e.stored("RELACIJA", 9).isNull());
+        // Delete in "Datum povratka" and in "Sati od"
+        e.show(9);
+        e.w.DATUM_ZAVRSETKA->setFocus();
+        QTest::keyClick(e.w.DATUM_ZAVRSETKA, Qt::Key_Delete);
+        QVERIFY(e.w.DATUM_ZAVRSETKA->isEmpty());
+        e.w.SATI_OD_SATI->setFocus();
+        QTest::keyClick(e.w.SATI_OD_SATI, Qt::Key_Delete);
+        QVERIFY(e.w.SatiOd->isEmpty() && e.w.SATI_OD_DATUM->isEmpty());
+        QVERIFY(e.w.IBQuery1.value("SATI_OD").isNull());
+        QCOMPARE(e.w.RAZLIKA_SATI->text(), QString("0"));
+        e.dialogs.confirmAnswers = {false};
+        QTest::mouseClick(e.w.BSnimi, Qt::LeftButton);
+        QVERIFY(!e.w.isVisible());
+        QVERIFY(e.stored("DATUM_ZAVRSETKA", 9).isNull());
+        QVERIFY(e.stored("SATI_OD", 9).isNull());
+        QCOMPARE(e.stored("VALUTA_OSTECENJA", 9).toDate(), kToday.addDays(20));   // kept untouched
+        QCOMPARE(e.stored("SATI_DO", 9).toDateTime().time(), QTime(13, 30));
+    }
+
+    void continuousEntryAndDeleting()
+    {
+        Env e;
+        e.show(-1);
+        e.w.KontUnos->setChecked(true);
+        e.fill("1/24", 1, 2);
+        e.dialogs.confirmAnswers = {false, false};
+        QTest::mouseClick(e.w.BSnimi, Qt::LeftButton);
+        QVERIFY(e.w.isVisible());
+        QCOMPARE(e.w.Tag, -1);
+        QCOMPARE(e.w.IBQuery1.state(), db::Dataset::State::Insert);
+        QVERIFY(e.w.BROJ_UGOVORA->text().isEmpty());
+        QCOMPARE(e.w.IDVOZILA->count(), 1);   // the first vehicle is taken now
+        e.fill("2/24", 2, 2);
+        e.d.exec({"insert into CJENIK (IDCJENIKA, DATUMCJENE, IDVOZILA, DO_DANA, CIJENA, CDW_POSTO) values (101, " +
+                  sqlDate(kToday.addDays(-1)) + ", 2, 999, 30, 0)"});
+        e.chooseVehicle(2);
+        e.type(e.w.KOL_DANA, "4");
+        QTest::mouseClick(e.w.BSnimi, Qt::LeftButton);
+        e.w.KontUnos->setChecked(false);
+        e.w.reject();
+        QCOMPARE(countOf(e, "select count(*) from UGOVORI"), 2);
+        // deleting: No keeps it, Yes removes it
+        e.show(1);
+        e.dialogs.confirmAnswers = {false, true};
+        QTest::mouseClick(e.w.BBrisanje, Qt::LeftButton);
+        QVERIFY(e.w.isVisible());
+        QTest::mouseClick(e.w.BBrisanje, Qt::LeftButton);
+        QVERIFY(!e.w.isVisible());
+        QCOMPARE(countOf(e, "select count(*) from UGOVORI"), 1);
+        QCOMPARE(countOf(e, "select count(*) from UGOVORI where IDUGOVORA = 2"), 1);
+    }
+
+    void newCustomerFromTheEditor()
+    {
+        Env e;
+        e.show(-1);
+        QTimer::singleShot(0, qApp, [&e] {
+            customers::TFKorisnikUnos* c = &e.customerEditor;
+            QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(c));
+            c->NAZIV_KORISNIKA->setText("Iva Novak");
+            c->ADRESA->setPlainText("Pula");
+            c->MBR->setText("0303");
+            QTest::mouseClick(c->BSnimi, Qt::LeftButton);
+        });
+        QTest::mouseClick(e.w.BitBtn1, Qt::LeftButton);
+        QCOMPARE(e.w.IBQuery1.value("IDKORISNIKA").toInt(), 3);
+        QCOMPARE(e.w.DBEdit1->text(), QString("Iva Novak"));   // not yet in the editor's customer list
+        QCOMPARE(e.w.JMBG->text(), QString("0303"));
+        e.w.reject();
+    }
+
+    void screenshots()
+    {
+        QTemporaryDir scratch;
+        QString folder = qEnvironmentVariable("KAVOR_SCREENS");
+        if (folder.isEmpty()) folder = scratch.path();
+        const QString path = scratch.filePath("demo.fdb");
+        QProcess tool;
+        tool.start(QStringLiteral(KAVOR_BUILD_DIR "/kavor-db"), {QStringLiteral("demo"), path});
+        QVERIFY(tool.waitForFinished(120000));
+        QCOMPARE(tool.exitCode(), 0);
+        db::TDataModule1 dm;
+        db::applyTarget(dm.DB, db::connectionTarget({QString(), path, true, false, "SYSDBA", QString()}));
+        dm.DB.open();
+        fw::ScriptedDialogs dialogs;
+        fw::installDialogs(&dialogs);
+        {
+            TFUgovorUnos w;
+            w.Tag = db::queryValue(&dm.DB, &dm.Read, "select max(IDUGOVORA) from UGOVORI where NOVA_OSTECENJA is not null").toInt32();
+            if (w.Tag <= 0) w.Tag = 1;
+            w.show();
+            for (int i = 0; i < 3; ++i) {
+                w.PageControl2->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                QVERIFY(w.grab().save(folder + QStringLiteral("/ugovor_%1.png").arg(i + 1)));
+            }
+            w.reject();
+        }
+        QVERIFY2(dialogs.texts("error").isEmpty(), qPrintable(dialogs.texts("error").join("; ")));
+        fw::installDialogs(nullptr);
+    }
+};
+
+KAVOR_APP_TEST_MAIN(TstContractEditor)
+#include "tst_contract_editor.moc"
