@@ -14,9 +14,7 @@
 #include "fixture.h"
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -344,19 +342,11 @@ private slots:
 
     void screenshots()
     {
-        QTemporaryDir scratch;
-        QString folder = qEnvironmentVariable("KAVOR_SCREENS");
-        if (folder.isEmpty()) folder = scratch.path();
-        const QString path = scratch.filePath("demo.fdb");
-        QProcess tool;
-        tool.start(QStringLiteral(KAVOR_BUILD_DIR "/kavor-db"), {QStringLiteral("demo"), path});
-        QVERIFY(tool.waitForFinished(120000));
-        QCOMPARE(tool.exitCode(), 0);
-        db::TDataModule1 dm;
-        db::applyTarget(dm.DB, db::connectionTarget({QString(), path, true, false, "SYSDBA", QString()}));
-        dm.DB.open();
-        fw::ScriptedDialogs dialogs;
-        fw::installDialogs(&dialogs);
+        testing_support::DemoFixture demo(QStringLiteral(KAVOR_BUILD_DIR));
+        QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
+        db::TDataModule1& dm = demo.dm;
+        fw::ScriptedDialogs& dialogs = demo.dialogs;
+        const QString& folder = demo.folder;
         {
             TFUgovorUnos w;
             w.Tag = db::queryValue(&dm.DB, &dm.Read, "select max(IDUGOVORA) from UGOVORI where NOVA_OSTECENJA is not null").toInt32();
@@ -370,7 +360,6 @@ private slots:
             w.reject();
         }
         QVERIFY2(dialogs.texts("error").isEmpty(), qPrintable(dialogs.texts("error").join("; ")));
-        fw::installDialogs(nullptr);
     }
 };
 

@@ -5,12 +5,14 @@
 //  - TempStores: the machine-wide and the per-user settings store in a temporary folder;
 //  - SettingsFixture: the stores redirected and the scripted dialog service installed;
 //  - ProgramFixture: that, plus a fresh database stored as the program's database path, for
-//    tests that start the program's windows (kavor::Startup).
+//    tests that start the program's windows (kavor::Startup);
+//  - DemoFixture: the database of `kavor-db demo`, connected, for the pictures of the windows.
 #include "framework/dialogs.h"
 #include "settings/settingsstore.h"
 #include "testdb.h"
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -99,6 +101,37 @@ struct SettingsFixture {
 struct ProgramFixture : SettingsFixture {
     TempDatabase db;
     ProgramFixture() { TempStores::setMain(QStringLiteral("DB"), db.path()); }
+};
+
+// The demo database that `kavor-db demo` builds, the data module connected to it and the
+// scripted dialog service, for drawing the windows with real data. The pictures go to the
+// folder KAVOR_SCREENS names, or to a temporary one (the windows are still drawn every run).
+struct DemoFixture {
+    QTemporaryDir scratch;
+    QString folder;
+    QString error;   // empty when the database is there and connected
+    db::TDataModule1 dm;
+    fw::ScriptedDialogs dialogs;
+    explicit DemoFixture(const QString& buildDir)
+    {
+        folder = qEnvironmentVariable("KAVOR_SCREENS");
+        if (folder.isEmpty()) folder = scratch.path();
+        const QString path = scratch.filePath(QStringLiteral("demo.fdb"));
+        QProcess tool;
+        tool.start(buildDir + QStringLiteral("/kavor-db"), {QStringLiteral("demo"), path});
+        if (!tool.waitForFinished(120000) || tool.exitCode() != 0) {
+            error = QStringLiteral("kavor-db demo: ") + QString::fromLocal8Bit(tool.readAllStandardError());
+            return;
+        }
+        db::applyTarget(dm.DB, db::connectionTarget({QString(), path, true, false, QStringLiteral("SYSDBA"), QString()}));
+        dm.DB.open();
+        fw::installDialogs(&dialogs);
+    }
+    ~DemoFixture() { fw::installDialogs(nullptr); }
+    DemoFixture(const DemoFixture&) = delete;
+    DemoFixture& operator=(const DemoFixture&) = delete;
+    db::Value value(const QString& sql) { return db::queryValue(&dm.DB, &dm.Read, sql); }
+    QString picture(const QString& name) const { return folder + QLatin1Char('/') + name; }
 };
 
 } // namespace testing_support

@@ -19,8 +19,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -493,19 +491,11 @@ private slots:
     // there, otherwise they go to a temporary folder (the windows are still drawn every run).
     void screenshots()
     {
-        QTemporaryDir scratch;
-        QString folder = qEnvironmentVariable("KAVOR_SCREENS");
-        if (folder.isEmpty()) folder = scratch.path();
-        const QString path = scratch.filePath("demo.fdb");
-        QProcess tool;
-        tool.start(QStringLiteral(KAVOR_BUILD_DIR "/kavor-db"), {QStringLiteral("demo"), path});
-        QVERIFY(tool.waitForFinished(120000));
-        QCOMPARE(tool.exitCode(), 0);
-        db::TDataModule1 dm;
-        db::applyTarget(dm.DB, db::connectionTarget({QString(), path, true, false, "SYSDBA", QString()}));
-        dm.DB.open();
-        fw::ScriptedDialogs dialogs;
-        fw::installDialogs(&dialogs);
+        testing_support::DemoFixture demo(QStringLiteral(KAVOR_BUILD_DIR));
+        QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
+        db::TDataModule1& dm = demo.dm;
+        fw::ScriptedDialogs& dialogs = demo.dialogs;
+        const QString& folder = demo.folder;
         TFBoje boje;
         boje.show();
         boje.setColour(0x3366CC);
@@ -531,7 +521,6 @@ private slots:
         QVERIFY(editor.grab().save(folder + "/cjenik_unos.png"));
         editor.reject();
         QVERIFY(dialogs.texts("error").isEmpty());
-        fw::installDialogs(nullptr);
     }
 };
 

@@ -18,9 +18,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <memory>
 
 using db::Value;
@@ -682,19 +680,11 @@ private slots:
     // there, otherwise they go to a temporary folder (the windows are still drawn every run).
     void screenshots()
     {
-        QTemporaryDir scratch;
-        QString folder = qEnvironmentVariable("KAVOR_SCREENS");
-        if (folder.isEmpty()) folder = scratch.path();
-        const QString path = scratch.filePath("demo.fdb");
-        QProcess tool;
-        tool.start(QStringLiteral(KAVOR_BUILD_DIR "/kavor-db"), {QStringLiteral("demo"), path});
-        QVERIFY(tool.waitForFinished(120000));
-        QCOMPARE(tool.exitCode(), 0);
-        db::TDataModule1 dm;
-        db::applyTarget(dm.DB, db::connectionTarget({QString(), path, true, false, "SYSDBA", QString()}));
-        dm.DB.open();
-        fw::ScriptedDialogs dialogs;
-        fw::installDialogs(&dialogs);
+        testing_support::DemoFixture demo(QStringLiteral(KAVOR_BUILD_DIR));
+        QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
+        db::TDataModule1& dm = demo.dm;
+        fw::ScriptedDialogs& dialogs = demo.dialogs;
+        const QString& folder = demo.folder;
         auto value = [&](const QString& sql) { return db::queryValue(&dm.DB, &dm.Read, sql); };
         const Value vehicle = value("select min(IDVOZILA) from REGOZ");
 
@@ -733,7 +723,6 @@ private slots:
             o.reject();
         }
         QVERIFY(dialogs.texts("error").isEmpty());
-        fw::installDialogs(nullptr);
     }
 };
 

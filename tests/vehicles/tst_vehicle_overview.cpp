@@ -16,10 +16,8 @@
 #include "fixture.h"
 #include <QAction>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -259,19 +257,10 @@ private slots:
 
     void screenshots()
     {
-        QTemporaryDir scratch;
-        QString folder = qEnvironmentVariable("KAVOR_SCREENS");
-        if (folder.isEmpty()) folder = scratch.path();
-        const QString path = scratch.filePath("demo.fdb");
-        QProcess tool;
-        tool.start(QStringLiteral(KAVOR_BUILD_DIR "/kavor-db"), {QStringLiteral("demo"), path});
-        QVERIFY(tool.waitForFinished(120000));
-        QCOMPARE(tool.exitCode(), 0);
-        db::TDataModule1 dm;
-        db::applyTarget(dm.DB, db::connectionTarget({QString(), path, true, false, "SYSDBA", QString()}));
-        dm.DB.open();
-        fw::ScriptedDialogs dialogs;
-        fw::installDialogs(&dialogs);
+        testing_support::DemoFixture demo(QStringLiteral(KAVOR_BUILD_DIR));
+        QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
+        fw::ScriptedDialogs& dialogs = demo.dialogs;
+        const QString& folder = demo.folder;
         TFVozilaPregled w;
         w.show();
         w.QueryVozila.setRecNo(2);
@@ -283,7 +272,6 @@ private slots:
             QVERIFY(w.grab().save(folder + QStringLiteral("/vozila_%1.png").arg(i + 1)));
         }
         QVERIFY(dialogs.texts("error").isEmpty());
-        fw::installDialogs(nullptr);
     }
 };
 
