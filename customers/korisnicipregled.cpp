@@ -68,15 +68,9 @@ TFKorisniciPregled::TFKorisniciPregled(QWidget* parent) : QDialog(parent)
     IBQueryKorisnici.sql() = QStringList{QStringLiteral("select *"), QStringLiteral("from KORISNICI")};
     defineFields();
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto* outer = fw::columnLayout(this);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(41);
-    auto* tl = new QHBoxLayout(Panel1);
-    tl->setContentsMargins(4, 6, 8, 3);
+    auto* tl = fw::panel(Panel1, this, QStringLiteral("Panel1"), 41, QMargins(4, 6, 8, 3));
     tl->setSpacing(1);
     tl->addStretch(1);
     BitBtn2 = fw::button(QStringLiteral("Pronađi"), QStringLiteral("BitBtn2"), 73, Panel1);
@@ -96,11 +90,7 @@ TFKorisniciPregled::TFKorisniciPregled(QWidget* parent) : QDialog(parent)
     TFrGrid1->setColumns(cols);
     outer->addWidget(TFrGrid1, 1);
 
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedHeight(45);
-    auto* bl = new QHBoxLayout(Panel2);
-    bl->setContentsMargins(4, 6, 8, 7);
+    auto* bl = fw::panel(Panel2, this, QStringLiteral("Panel2"), 45, QMargins(4, 6, 8, 7));
     bl->setSpacing(4);
     bl->addStretch(1);
     BOK = fw::button(QStringLiteral("Preuzimanje"), QStringLiteral("BOK"), 115, Panel2);

@@ -1,4 +1,6 @@
 #include "framework/formlayout.h"
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -72,6 +74,24 @@ QLabel* addRow(QGridLayout* grid, int row, const QString& text, QWidget* control
     grid->addWidget(l, row, 0, multiLine ? Qt::AlignTop : Qt::AlignVCenter);
     grid->addWidget(control, row, 1, Qt::AlignLeft);
     return l;
+}
+
+QVBoxLayout* columnLayout(QWidget* window)
+{
+    auto* l = new QVBoxLayout(window);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    return l;
+}
+
+QHBoxLayout* panel(QFrame*& frame, QWidget* parent, const QString& name, int height, const QMargins& margins)
+{
+    frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setFixedHeight(height);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(margins);
+    return row;
 }
 
 QWidget* labelAbove(const QString& text, QWidget* control, QWidget* parent, bool bold)

@@ -6,11 +6,14 @@
 #include <QStringList>
 #include <initializer_list>
 
+class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
+class QVBoxLayout;
 class QWidget;
 
 namespace fw {
@@ -35,6 +38,12 @@ QLabel* addRow(QGridLayout* grid, int row, const QString& text, QWidget* control
 
 // A label above its control, as one widget for a row of such pairs (the label is the buddy).
 QWidget* labelAbove(const QString& text, QWidget* control, QWidget* parent, bool bold = false);
+
+// The column of a window's panels and frames, edge to edge.
+QVBoxLayout* columnLayout(QWidget* window);
+// A strip along the top or bottom of a window: a frame of fixed height named `name`, with the
+// row layout its controls go into.
+QHBoxLayout* panel(QFrame*& frame, QWidget* parent, const QString& name, int height, const QMargins& margins);
 
 // A push button of the lists' button panels: fixed size, 32 high, bold unless told, never the
 // default button by itself.

@@ -50,15 +50,9 @@ TFBoje::TFBoje(QWidget* parent) : QDialog(parent)
     // each post and delete goes to the database at once, inside the open transaction
     IBQuery1.afterPost = [](db::Dataset& d) { d.applyUpdates(); };
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto* outer = fw::columnLayout(this);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(41);
-    auto* top = new QHBoxLayout(Panel1);
-    top->setContentsMargins(8, 6, 8, 6);
+    auto* top = fw::panel(Panel1, this, QStringLiteral("Panel1"), 41, QMargins(8, 6, 8, 6));
     top->setSpacing(8);
     BOJA = new fw::TColorSwatch(Panel1);
     BOJA->setObjectName(QStringLiteral("BOJA"));
@@ -83,11 +77,7 @@ TFBoje::TFBoje(QWidget* parent) : QDialog(parent)
     };
     outer->addWidget(FrGrid1, 1);
 
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedHeight(45);
-    auto* bottom = new QHBoxLayout(Panel2);
-    bottom->setContentsMargins(4, 6, 4, 7);
+    auto* bottom = fw::panel(Panel2, this, QStringLiteral("Panel2"), 45, QMargins(4, 6, 4, 7));
     bottom->setSpacing(6);
     BBrisanje = fw::button(QStringLiteral("Briši zapis"), QStringLiteral("BBrisanje"), 94, Panel2, false);
     BIzlaz = fw::button(QStringLiteral("Otkaži"), QStringLiteral("BIzlaz"), 75, Panel2, false);

@@ -29,15 +29,9 @@ TFCjenikPregled::TFCjenikPregled(QWidget* parent) : QDialog(parent)
         QStringLiteral("order by DATUMCJENE DESC,  cjenik.IDVOZILA, DO_DANA")};
     IBQueryCjenik.define(QStringLiteral("VOZILO")).setOrigin(QStringLiteral("vozila.idvozila"));
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto* outer = fw::columnLayout(this);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(41);
-    auto* top = new QHBoxLayout(Panel1);
-    top->setContentsMargins(4, 6, 8, 3);
+    auto* top = fw::panel(Panel1, this, QStringLiteral("Panel1"), 41, QMargins(4, 6, 8, 3));
     top->addStretch(1);
     BNovaStavka = fw::button(QStringLiteral("Nova stavka"), QStringLiteral("BNovaStavka"), 102, Panel1);
     top->addWidget(BNovaStavka);
@@ -57,11 +51,7 @@ TFCjenikPregled::TFCjenikPregled(QWidget* parent) : QDialog(parent)
                                {QStringLiteral("NAPOMENA"), QStringLiteral("Napomena")}});
     outer->addWidget(TFrGridCjenik, 1);
 
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedHeight(45);
-    auto* bottom = new QHBoxLayout(Panel2);
-    bottom->setContentsMargins(4, 6, 8, 7);
+    auto* bottom = fw::panel(Panel2, this, QStringLiteral("Panel2"), 45, QMargins(4, 6, 8, 7));
     bottom->addStretch(1);
     BPovratak = fw::button(QStringLiteral("Povratak"), QStringLiteral("BPovratak"), 91, Panel2);
     bottom->addWidget(BPovratak);
