@@ -491,6 +491,7 @@ void TDBLookupComboBox::reload()
         if (sorted_) {
             QCollator collator;
             collator.setCaseSensitivity(Qt::CaseInsensitive);
+            collator.setNumericMode(true);   // "2 ..." before "10 ...": numbers by their value
             std::stable_sort(entries.begin(), entries.end(),
                              [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
         }
@@ -545,7 +546,11 @@ bool TDBLookupComboBox::commitInput()
 void TDBLookupComboBox::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Delete && clearable_ && link_.isActive() && !link_.isReadOnly()) {
-        guard([this] { link_.write(db::Value()); });
+        // an empty choice stays as it is: no assignment, so no change callback
+        guard([this] {
+            if (link_.value().isNull()) show_();
+            else link_.write(db::Value());
+        });
         e->accept();
         return;
     }

@@ -168,7 +168,9 @@ private:
 // A look-up drop-down: the entries are the rows of a list dataset, shown by one field and
 // keyed by another; choosing an entry stores its key into the bound field. A key that has no
 // row in the list shows nothing. Typing part of an entry's text offers the entries holding it.
-// With setClearable(true) the Delete key empties the choice (the field becomes NULL).
+// With setClearable(true) the Delete key empties the choice (the field becomes NULL; an
+// empty choice is not assigned again). setSorted(true) orders the entries by their text,
+// without regard to case and with numbers in it compared by value.
 class TDBLookupComboBox : public QComboBox, public BoundControl {
     Q_OBJECT
 public:

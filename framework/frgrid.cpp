@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace fw {
 
@@ -199,7 +200,24 @@ void TFrGrid::ReplaceOrderBy(db::Dataset& query, const QString& clause)
 {
     if (clause.trimmed().isEmpty()) return;
     const QString text = query.text();
-    const qsizetype at = text.indexOf(QLatin1String("ORDER BY"), 0, Qt::CaseInsensitive);
+    // the first ORDER BY outside parentheses and quotes
+    qsizetype at = -1;
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < text.size() && at < 0; ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            depth = std::max(0, depth - 1);
+        } else if (depth == 0 && QStringView(text).mid(i, 8).compare(QLatin1String("ORDER BY"), Qt::CaseInsensitive) == 0) {
+            at = i;
+        }
+    }
     const QString kept = at < 0 ? text : text.left(at);
     query.setSql(kept + QLatin1Char(' ') + clause);
 }

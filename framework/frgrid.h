@@ -82,7 +82,9 @@ public:
     // Reopen the list and go back to the same row number (or the last row when shorter).
     virtual void RefreshList();
     // Rewrite the query's order clause: everything from the first "ORDER BY" (one blank,
-    // any case) is replaced by one blank and `clause`; without one, the clause is appended.
+    // any case) of the statement itself is replaced by one blank and `clause`; without one,
+    // the clause is appended. An ORDER BY inside parentheses (a subquery's) or inside quotes
+    // belongs to something else and stays.
     virtual void ReplaceOrderBy(db::Dataset& query, const QString& clause);
 
 public slots:
