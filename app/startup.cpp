@@ -49,6 +49,8 @@ Startup::Startup()
     MainForm->attach(TMainForm::Opens::Customers, [this] { showNonModal(FKorisniciPregled.get()); });
     FOsiguranjeUnos = std::make_unique<vehicles::TFOsiguranjeUnos>(MainForm.get());          // 12
 
+    FUgovoriPregled = std::make_unique<contracts::TFUgovoriPregled>(MainForm.get());         // 13
+    MainForm->attachContracts([this](const QDate& from, const QDate& to) { FUgovoriPregled->showPeriod(from, to); });
     FUgovorUnos = std::make_unique<contracts::TFUgovorUnos>(MainForm.get());                 // 14
     FUgovorUnos->setCustomerEditor(FKorisnikUnos.get());
     MainForm->attach(TMainForm::Opens::NewContract, [this] {
@@ -61,6 +63,8 @@ Startup::Startup()
     FUgovoriIsis = std::make_unique<contracts::TFUgovoriIsis>(MainForm.get());               // 16
     FUgovoriIsis->OptionForm = OptionForm.get();   // the company data as the settings dialog holds them
     FUgovorUnos->setPrintOut([this](int id) { FUgovoriIsis->printContract(id); });
+    FUgovoriPregled->setEditor(FUgovorUnos.get());
+    FUgovoriPregled->setPrinter([this](int id) { FUgovoriIsis->printContract(id); });
     FVozilaPromet = std::make_unique<vehicles::TFVozilaPromet>(MainForm.get());              // 17
 
     // the fleet windows that open one another

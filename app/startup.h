@@ -5,6 +5,7 @@
 #include "app/mainform.h"
 #include "customers/korisnicipregled.h"
 #include "contracts/ugovoriisis.h"
+#include "contracts/ugovoripregled.h"
 #include "contracts/ugovorunos.h"
 #include "customers/korisnikunos.h"
 #include "db/datamodule.h"
@@ -46,7 +47,7 @@ public:
     std::unique_ptr<customers::TFKorisnikUnos> FKorisnikUnos;           // 10 "Korisnik"  (Opens::NewCustomer)
     std::unique_ptr<customers::TFKorisniciPregled> FKorisniciPregled;   // 11 "Korisnici" (Opens::Customers)
     std::unique_ptr<vehicles::TFOsiguranjeUnos> FOsiguranjeUnos;        // 12 "Osiguranje"
-    // 13 TFUgovoriPregled    "Ugovori"              -> MainForm->attachContracts(...)
+    std::unique_ptr<contracts::TFUgovoriPregled> FUgovoriPregled;       // 13 "Ugovori" (attachContracts)
     std::unique_ptr<contracts::TFUgovorUnos> FUgovorUnos;               // 14 "Ugovor" (Opens::NewContract)
     std::unique_ptr<vehicles::TFBoje> FBoje;                            // 15 "Boje" (Opens::Colours)
     std::unique_ptr<contracts::TFUgovoriIsis> FUgovoriIsis;             // 16 "Ispis ugovora" (never shown itself)

@@ -71,7 +71,7 @@ private slots:
         }
         QCOMPARE(menu, (QStringList{"&Korisnici", "  &Novi korisnik", "  &Pregled i pretraživanje", "  -",
                                     "  P&ostavke...", "  -", "  &Izlazak iz programa",
-                                    "&Ugovori", "  &Novi ugovor", "  &Dnevno poslovanje (x)", "  &Mjesečno poslovanje (x)",
+                                    "&Ugovori", "  &Novi ugovor", "  &Dnevno poslovanje", "  &Mjesečno poslovanje",
                                     "&Vozila", "  &Novo vozilo", "  &Pregled vozila", "  -", "  &Cjenik", "  &Boje",
                                     "&O programu", "  &O programu"}));
         QCOMPARE(m->Action4->property("category").toString(), QStringLiteral("Korisnici"));
