@@ -138,8 +138,36 @@ QStringList Dataset::fieldNames() const
     return names;
 }
 
+static bool sameColumns(const std::vector<ColumnInfo>& a, const std::vector<ColumnInfo>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const ColumnInfo& x = a[i];
+        const ColumnInfo& y = b[i];
+        if (x.sqlType != y.sqlType || x.subType != y.subType || x.scale != y.scale || x.length != y.length ||
+            x.offset != y.offset || x.nullOffset != y.nullOffset || x.nullable != y.nullable || x.type != y.type ||
+            x.size != y.size || x.name != y.name || x.relation != y.relation || x.field != y.field)
+            return false;
+    }
+    return true;
+}
+
 void Dataset::rebuildFields()
 {
+    // Re-opened on the same columns with no field defined since: the same fields in the same
+    // places; only what each takes from its column is set again.
+    if (fieldsBuilt_ && defs_.size() == builtDefs_ && fields_.size() == columns_.size() + size_t(calcCount_)) {
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            const ColumnInfo& c = columns_[i];
+            Field* f = fields_[i];
+            f->type_ = c.type;
+            f->size_ = c.size;
+            f->scale_ = c.scale;
+            f->required_ = !c.nullable;
+        }
+        return;
+    }
+    fieldsBuilt_ = false;
     fields_.clear();
     for (size_t i = 0; i < columns_.size(); ++i) {
         const ColumnInfo& c = columns_[i];
@@ -161,6 +189,8 @@ void Dataset::rebuildFields()
     for (auto& d : defs_)
         if (d->kind_ != Field::Kind::Data) { d->column_ = -1; fields_.push_back(d.get()); ++calcCount_; }
     for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->index_ = int(i);
+    builtDefs_ = defs_.size();
+    fieldsBuilt_ = true;
 }
 
 void Dataset::open()
@@ -168,7 +198,10 @@ void Dataset::open()
     if (isActive()) return;
     if (!transaction()) throw DbError(QStringLiteral("Skup podataka nema transakciju."));
     select_.execQuery();
-    columns_ = select_.columns();
+    if (!sameColumns(columns_, select_.columns())) {
+        columns_ = select_.columns();
+        fieldsBuilt_ = false;
+    }
     rebuildFields();
     rows_.clear();
     deleted_.clear();
@@ -195,12 +228,15 @@ void Dataset::open()
     scrolled();
 }
 
+// The blocks grow from 16 KiB to 1 MiB, so that a list of a few rows takes a small block;
+// they are not cleared, every byte handed out is written first.
 const char* Dataset::store(const QByteArray& bytes)
 {
     const size_t n = size_t(bytes.size());
     if (arena_.empty() || arenaUsed_ + n > arenaSize_) {
-        arenaSize_ = std::max<size_t>(size_t(1) << 20, n);
-        arena_.push_back(std::make_unique<char[]>(arenaSize_));
+        const size_t grown = arena_.empty() ? size_t(16) << 10 : std::min<size_t>(size_t(1) << 20, arenaSize_ * 2);
+        arenaSize_ = std::max(grown, n);
+        arena_.push_back(std::make_unique_for_overwrite<char[]>(arenaSize_));
         arenaUsed_ = 0;
     }
     char* p = arena_.back().get() + arenaUsed_;

@@ -205,8 +205,11 @@ private:
     std::vector<std::unique_ptr<Field>> defs_;
     std::vector<Field*> fields_;
     int calcCount_ = 0;
+    // fields_ was built for columns_ and the first builtDefs_ of defs_
+    bool fieldsBuilt_ = false;
+    size_t builtDefs_ = 0;
     std::vector<Row> rows_;
-    // the packed rows as read live in a few large blocks, freed on closing
+    // the packed rows as read live in a few blocks (16 KiB growing to 1 MiB), freed on closing
     std::vector<std::unique_ptr<char[]>> arena_;
     size_t arenaUsed_ = 0, arenaSize_ = 0;
     const char* store(const QByteArray& bytes);

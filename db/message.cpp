@@ -128,25 +128,46 @@ Value decodeColumn(const ColumnInfo& c, const unsigned char* msg, const BlobRead
 void packRow(QByteArray& out, const std::vector<ColumnInfo>& cols, const unsigned char* msg,
              const BlobReader& readBlob)
 {
-    out.clear();
+    // the size first (blobs read on the way), then the bytes written in place
+    std::vector<QByteArray> blobs;
+    qsizetype size = 0;
     for (const ColumnInfo& c : cols) {
-        if (load<int16_t>(msg + c.nullOffset)) { out.append('\1'); continue; }
-        out.append('\0');
+        ++size;
+        if (load<int16_t>(msg + c.nullOffset)) continue;
+        const unsigned char* p = msg + c.offset;
+        if (c.sqlType == SQL_VARYING) size += 2 + load<uint16_t>(p);
+        else if (c.sqlType == SQL_TEXT) size += 2 + qsizetype(uint16_t(c.length));
+        else if (c.sqlType == SQL_BLOB) {
+            blobs.push_back(readBlob(p));
+            size += 4 + blobs.back().size();
+        } else size += qsizetype(fixedBytes(c));
+    }
+    out.resize(size);
+    char* o = out.data();
+    size_t blob = 0;
+    for (const ColumnInfo& c : cols) {
+        if (load<int16_t>(msg + c.nullOffset)) { *o++ = '\1'; continue; }
+        *o++ = '\0';
         const unsigned char* p = msg + c.offset;
         if (c.sqlType == SQL_VARYING) {
-            uint16_t len = load<uint16_t>(p);
-            out.append(reinterpret_cast<const char*>(p), 2 + len);
+            const size_t n = 2 + load<uint16_t>(p);
+            std::memcpy(o, p, n);
+            o += n;
         } else if (c.sqlType == SQL_TEXT) {
-            uint16_t len = uint16_t(c.length);
-            out.append(reinterpret_cast<const char*>(&len), 2);
-            out.append(reinterpret_cast<const char*>(p), len);
+            const uint16_t len = uint16_t(c.length);
+            std::memcpy(o, &len, 2);
+            std::memcpy(o + 2, p, len);
+            o += 2 + len;
         } else if (c.sqlType == SQL_BLOB) {
-            QByteArray bytes = readBlob(p);
-            uint32_t len = uint32_t(bytes.size());
-            out.append(reinterpret_cast<const char*>(&len), 4);
-            out.append(bytes);
+            const QByteArray& bytes = blobs[blob++];
+            const uint32_t len = uint32_t(bytes.size());
+            std::memcpy(o, &len, 4);
+            std::memcpy(o + 4, bytes.constData(), len);
+            o += 4 + len;
         } else {
-            out.append(reinterpret_cast<const char*>(p), int(fixedBytes(c)));
+            const size_t n = fixedBytes(c);
+            std::memcpy(o, p, n);
+            o += n;
         }
     }
 }

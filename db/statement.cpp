@@ -154,7 +154,10 @@ QString Statement::text() const
 
 void Statement::ensureParsed()
 {
+    // the lines as they were parsed: nothing to join and compare
+    if (!parsedText_.isNull() && lines_ == parsedLines_) return;
     QString t = text();
+    parsedLines_ = lines_;
     if (t == parsedText_ && !parsedText_.isNull()) return;
     if (paramCheck_) {
         parsed_ = parseParameters(t);
@@ -175,6 +178,11 @@ Params& Statement::params()
 void Statement::freeStatement()
 {
     if (outMeta_) { outMeta_->release(); outMeta_ = nullptr; }
+    if (inMeta_) { inMeta_->release(); inMeta_ = nullptr; }
+    if (boundMeta_) { boundMeta_->release(); boundMeta_ = nullptr; }
+    inDeclared_.clear();
+    boundCols_.clear();
+    boundShape_.clear();
     if (stmt_) {
         fb::Status st;
         stmt_->free(&st);
@@ -236,56 +244,87 @@ static void putScaled(unsigned char* p, unsigned sqlType, int64_t v)
 // Builds the input message from the parameter values: each value travels in a type of
 // its own (text as VARYING of its real length, so that the server itself refuses a text
 // longer than its column), except blobs and scaled numerics, which take the parameter's type.
+// The description of the message is kept and used again while the values keep their kinds
+// (and texts their lengths).
 void Statement::bindInput(std::vector<unsigned char>& buffer, IMessageMetadata*& meta)
 {
     fb::Status st;
-    fb::Ref<IMessageMetadata> in(stmt_->getInputMetadata(&st));
-    st.check();
-    unsigned count = in->getCount(&st);
-    if (count == 0) { meta = in.take(); buffer.clear(); return; }
-    std::vector<ColumnInfo> declared = describe(in.get());
-    fb::Ref<IMetadataBuilder> b(in->getBuilder(&st));
-    st.check();
+    if (!inMeta_) {
+        inMeta_ = stmt_->getInputMetadata(&st);
+        st.check();
+        inDeclared_ = describe(inMeta_);
+    }
+    const unsigned count = unsigned(inDeclared_.size());
+    if (count == 0) {
+        inMeta_->addRef();
+        meta = inMeta_;
+        buffer.clear();
+        return;
+    }
+    std::vector<Value> values(count);
     std::vector<QByteArray> texts(count);
+    // per parameter: 0 the declared type, else the type the value travels in (texts with their length)
+    std::vector<int64_t> shape(count, 0);
     for (unsigned i = 0; i < count; ++i) {
-        const ColumnInfo& d = declared[i];
+        const ColumnInfo& d = inDeclared_[i];
         int nameIndex = i < parsed_.positions.size() ? parsed_.positions[i] : -1;
-        const Value v = nameIndex >= 0 ? params_.value(nameIndex) : Value();
+        if (nameIndex >= 0) values[i] = params_.value(nameIndex);
+        const Value& v = values[i];
         if (v.isNull() || d.sqlType == SQL_BLOB) continue;
         bool scaled = (d.sqlType == SQL_SHORT || d.sqlType == SQL_LONG || d.sqlType == SQL_INT64) && d.scale < 0;
-        if (scaled && (v.kind() == Value::Kind::Decimal || v.kind() == Value::Kind::Integer)) {
-            b->setType(&st, i, SQL_INT64); b->setLength(&st, i, 8); b->setScale(&st, i, d.scale);
-            continue;
-        }
+        if (scaled && (v.kind() == Value::Kind::Decimal || v.kind() == Value::Kind::Integer)) { shape[i] = 1; continue; }
         switch (v.kind()) {
-        case Value::Kind::Integer:
-            b->setType(&st, i, SQL_INT64); b->setLength(&st, i, 8); b->setScale(&st, i, 0); break;
-        case Value::Kind::Decimal:
-            b->setType(&st, i, SQL_INT64); b->setLength(&st, i, 8); b->setScale(&st, i, -Decimal::Scale); break;
-        case Value::Kind::Date:
-            b->setType(&st, i, SQL_TYPE_DATE); b->setLength(&st, i, 4); b->setScale(&st, i, 0); break;
-        case Value::Kind::DateTime:
-            b->setType(&st, i, SQL_TIMESTAMP); b->setLength(&st, i, 8); b->setScale(&st, i, 0); break;
+        case Value::Kind::Integer: shape[i] = 2; break;
+        case Value::Kind::Decimal: shape[i] = 3; break;
+        case Value::Kind::Date: shape[i] = 4; break;
+        case Value::Kind::DateTime: shape[i] = 5; break;
         case Value::Kind::Text:
             texts[i] = toCp1250(v.toString());
-            b->setType(&st, i, SQL_VARYING);
-            b->setLength(&st, i, unsigned(std::max<qsizetype>(1, texts[i].size())));
-            b->setCharSet(&st, i, 0);
-            b->setScale(&st, i, 0);
+            shape[i] = 6 + (int64_t(std::max<qsizetype>(1, texts[i].size())) << 8);
             break;
         default: break;
         }
     }
-    st.check();
-    meta = b->getMetadata(&st);
-    st.check();
-    fb::Ref<IMessageMetadata> owner(meta);
-    std::vector<ColumnInfo> cols = describe(meta);
-    buffer.assign(meta->getMessageLength(&st), 0);
+    if (!boundMeta_ || shape != boundShape_) {
+        fb::Ref<IMetadataBuilder> b(inMeta_->getBuilder(&st));
+        st.check();
+        for (unsigned i = 0; i < count; ++i) {
+            switch (shape[i] & 0xff) {
+            case 1:
+                b->setType(&st, i, SQL_INT64); b->setLength(&st, i, 8); b->setScale(&st, i, inDeclared_[i].scale); break;
+            case 2:
+                b->setType(&st, i, SQL_INT64); b->setLength(&st, i, 8); b->setScale(&st, i, 0); break;
+            case 3:
+                b->setType(&st, i, SQL_INT64); b->setLength(&st, i, 8); b->setScale(&st, i, -Decimal::Scale); break;
+            case 4:
+                b->setType(&st, i, SQL_TYPE_DATE); b->setLength(&st, i, 4); b->setScale(&st, i, 0); break;
+            case 5:
+                b->setType(&st, i, SQL_TIMESTAMP); b->setLength(&st, i, 8); b->setScale(&st, i, 0); break;
+            case 6:
+                b->setType(&st, i, SQL_VARYING);
+                b->setLength(&st, i, unsigned(shape[i] >> 8));
+                b->setCharSet(&st, i, 0);
+                b->setScale(&st, i, 0);
+                break;
+            default: break;
+            }
+        }
+        st.check();
+        fb::Ref<IMessageMetadata> built(b->getMetadata(&st));
+        st.check();
+        std::vector<ColumnInfo> cols = describe(built.get());
+        const unsigned length = built->getMessageLength(&st);
+        st.check();
+        if (boundMeta_) boundMeta_->release();
+        boundMeta_ = built.take();
+        boundCols_ = std::move(cols);
+        boundShape_ = std::move(shape);
+        boundLength_ = length;
+    }
+    buffer.assign(boundLength_, 0);
     for (unsigned i = 0; i < count; ++i) {
-        const ColumnInfo& c = cols[i];
-        int nameIndex = i < parsed_.positions.size() ? parsed_.positions[i] : -1;
-        const Value v = nameIndex >= 0 ? params_.value(nameIndex) : Value();
+        const ColumnInfo& c = boundCols_[i];
+        const Value& v = values[i];
         unsigned char* p = buffer.data() + c.offset;
         int16_t isNull = v.isNull() ? -1 : 0;
         std::memcpy(buffer.data() + c.nullOffset, &isNull, 2);
@@ -325,11 +364,13 @@ void Statement::bindInput(std::vector<unsigned char>& buffer, IMessageMetadata*&
         }
         default: {
             // a type the value could not be given in: send it as text and let the server convert
+            int nameIndex = i < parsed_.positions.size() ? parsed_.positions[i] : -1;
             throw DbError(QStringLiteral("Nepodržana vrsta parametra %1.").arg(params_.name(nameIndex)));
         }
         }
     }
-    owner.take();
+    boundMeta_->addRef();
+    meta = boundMeta_;
 }
 
 void Statement::execQuery()

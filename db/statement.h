@@ -106,11 +106,19 @@ private:
     Transaction* transaction_ = nullptr;
     QStringList lines_;
     QString parsedText_;
+    QStringList parsedLines_;                  // lines_ when parsedText_ was made
     ParsedSql parsed_;
     Params params_;
     QString preparedText_;
     Firebird::IStatement* stmt_ = nullptr;
     Firebird::IMessageMetadata* outMeta_ = nullptr;
+    // the input as declared, and as last built for the kinds of the values bound
+    Firebird::IMessageMetadata* inMeta_ = nullptr;
+    std::vector<ColumnInfo> inDeclared_;
+    Firebird::IMessageMetadata* boundMeta_ = nullptr;
+    std::vector<ColumnInfo> boundCols_;
+    std::vector<int64_t> boundShape_;
+    unsigned boundLength_ = 0;
     Firebird::IResultSet* cursor_ = nullptr;
     std::vector<ColumnInfo> columns_;
     std::vector<unsigned char> outBuffer_;

@@ -158,11 +158,14 @@ void TFVozilaPregled::defineLists()
     IBQueryUgovori.sql() = contractListSql();
 
     IBQuerysuma.setObjectName(QStringLiteral("IBQuerysuma"));
+    // The contracts' sum is tied to the vehicle row rather than to the parameter: the same
+    // contracts, but the engine then reads them by vehicle and date (IX_UGOVORI_VOZILO_DATUM)
+    // also where the indexes have no statistics, instead of every contract of the period.
     IBQuerysuma.sql() = QStringList{
         QStringLiteral("select"),
         QStringLiteral(" coalesce((select sum(servisi.trosak) from servisi where servisi.idvozila=:idvozila and servisi.datum between :datum_od and :datum_do),0) as servisi_troskovi,"),
         QStringLiteral(" coalesce((select sum(osiguranja.iznos) from osiguranja where osiguranja.idvozila=:idvozila and osiguranja.datum_osiguranja between :datum_od and :datum_do),0) as osiguranja_troskovi,"),
-        QStringLiteral(" coalesce((select sum(sveukupno) from ugovori  where ugovori.idvozila=:idvozila and ugovori.datum_ugovora between :datum_od and :datum_do), 0) as ukupno_ugovori"),
+        QStringLiteral(" coalesce((select sum(sveukupno) from ugovori  where ugovori.idvozila=vozila.idvozila and ugovori.datum_ugovora between :datum_od and :datum_do), 0) as ukupno_ugovori"),
         QStringLiteral("from vozila"),
         QStringLiteral("where vozila.idvozila=:idvozila")};
     IBQuerysuma.addCalculated(QStringLiteral("UKUPNI_TROSKOVI"), db::FieldType::Numeric);
