@@ -1,0 +1,267 @@
+#include "bench/agency.h"
+#include "db/schema.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+using namespace Firebird;
+using db::Decimal;
+using db::Value;
+
+namespace bench {
+
+void buildAgency(db::TDataModule1& dm, const QDate& today, int contracts)
+{
+    std::mt19937 rng(7);
+    auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    db::Transaction& t = dm.IBTransaction1;
+
+    db::Statement v(&dm.DB, &t);
+    v.setSql(QStringLiteral("insert into VOZILA (IDVOZILA, MARKA, TIP, BOJA, MOTOR, SASIJA, AKTIVNO) "
+                            "values (:ID, :MARKA, :TIP, 0, '1.6', :SASIJA, :AKTIVNO)"));
+    db::Statement r(&dm.DB, &t);
+    r.setSql(QStringLiteral("insert into REGOZ (REGOZNAKA, IDVOZILA, VRIJEDI_OD, VRIJEDI_DO, STANJEKM) "
+                            "values (:P, :ID, :OD, :DO, 0)"));
+    db::Statement c(&dm.DB, &t);
+    c.setSql(QStringLiteral("insert into CJENIK (IDCJENIKA, DATUMCJENE, IDVOZILA, DO_DANA, CIJENA, CDW_POSTO) "
+                            "values (:IDC, :D, :ID, :DANA, :CIJENA, 5)"));
+    const char* makes[] = {"Volkswagen", "Opel", "Renault", "Škoda", "Peugeot", "Fiat", "Ford", "Toyota"};
+    int priceId = 100000;
+    for (int id = 1; id <= kVehicles; ++id) {
+        v.setParam(QStringLiteral("ID"), id);
+        v.setParam(QStringLiteral("MARKA"), QString::fromUtf8(makes[id % 8]));
+        v.setParam(QStringLiteral("TIP"), QStringLiteral("Model %1").arg(id % 17));
+        v.setParam(QStringLiteral("SASIJA"), QStringLiteral("VIN%1").arg(id, 8, 10, QLatin1Char('0')));
+        v.setParam(QStringLiteral("AKTIVNO"), id % 50 == 0 ? "NE" : "DA");
+        v.execQuery();
+        const QDate renewed = today.addDays(-pick(0, 360));
+        for (int k = 0; k < 2; ++k) {
+            r.setParam(QStringLiteral("P"), QStringLiteral("ZG %1-AB").arg(1000 + id));
+            r.setParam(QStringLiteral("ID"), id);
+            r.setParam(QStringLiteral("OD"), k == 0 ? renewed.addYears(-1) : renewed);
+            r.setParam(QStringLiteral("DO"), k == 0 ? renewed.addDays(-1) : renewed.addYears(1).addDays(-1));
+            r.execQuery();
+        }
+        for (const QDate& from : {today.addYears(-10), today.addYears(-1)})
+            for (int band : {2, 6, 13, 20, 29, 999}) {
+                c.setParam(QStringLiteral("IDC"), ++priceId);
+                c.setParam(QStringLiteral("D"), from);
+                c.setParam(QStringLiteral("ID"), id);
+                c.setParam(QStringLiteral("DANA"), band);
+                c.setParam(QStringLiteral("CIJENA"), Decimal(40 + id % 30 + (band < 10 ? 10 : 0)));
+                c.execQuery();
+            }
+    }
+    db::Statement k(&dm.DB, &t);
+    k.setSql(QStringLiteral("insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA, RABAT) "
+                            "values (:ID, :N, 'NE', 'Ilica 1', 0)"));
+    for (int id = 1; id <= kCustomers; ++id) {
+        k.setParam(QStringLiteral("ID"), id);
+        k.setParam(QStringLiteral("N"), QStringLiteral("Korisnik %1 Čačić").arg(id));
+        k.execQuery();
+    }
+    t.commit();
+
+    // per vehicle a run of rentals over ten years, each returned before the next; the last
+    // one of some vehicles still out
+    db::Statement u(&dm.DB, &t);
+    u.setSql(QStringLiteral("insert into UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA, "
+                            "IDCJENIKA, CIJENA, KOL_DANA, SVEUKUPNO, DATUM_ZAVRSETKA) "
+                            "values (:ID, :BROJ, :V, :K, :D, :IDC, 50, :DANA, 305, :Z)"));
+    const int perVehicle = contracts / kVehicles;
+    const QDate start = today.addYears(-10);
+    const int span = int(start.daysTo(today));
+    int id = 0;
+    for (int vehicle = 1; vehicle <= kVehicles; ++vehicle) {
+        const int step = span / perVehicle;
+        for (int n = 0; n < perVehicle; ++n) {
+            const QDate d = start.addDays(n * step + pick(0, step / 3));
+            const int days = pick(1, std::max(1, step / 2));
+            const bool last = n == perVehicle - 1;
+            const bool out = last && vehicle % 3 == 0;
+            u.setParam(QStringLiteral("ID"), ++id);
+            u.setParam(QStringLiteral("BROJ"), QString::number(id));
+            u.setParam(QStringLiteral("V"), vehicle);
+            u.setParam(QStringLiteral("K"), pick(1, kCustomers));
+            u.setParam(QStringLiteral("D"), d);
+            u.setParam(QStringLiteral("IDC"), 100001);
+            u.setParam(QStringLiteral("DANA"), days);
+            u.setParam(QStringLiteral("Z"), out ? Value() : Value(std::min(today, d.addDays(days))));
+            u.execQuery();
+            if (id % 20000 == 0) t.commit();
+        }
+    }
+    t.commit();
+    if (qEnvironmentVariableIsSet("KAVOR_BENCH_STATISTICS")) {
+        for (const char* index : {"IX_UGOVORI_DATUM", "IX_UGOVORI_VOZILO_POVRATAK", "IX_UGOVORI_VOZILO_DATUM", "FK_UGOVORI_VOZILA", "FK_UGOVORI_KORISNICI",
+                                  "IX_REGOZ_VOZILO_VRIJEDI", "IX_CJENIK_VOZILO_DANA", "IX_CJENIK_VOZILO_DATUM", "PK_UGOVORI"}) {
+            db::Statement s(&dm.DB, &t);
+            s.setSql(QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(index)));
+            s.execQuery();
+        }
+        t.commit();
+    }
+}
+
+std::pair<int, int> addServicesAndInsurances(db::TDataModule1& dm, const QDate& today)
+{
+    std::mt19937 rng(11);
+    auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    db::Transaction& t = dm.IBTransaction1;
+    if (!t.isActive()) t.start();
+    db::Statement s(&dm.DB, &t);
+    s.setSql(QStringLiteral("insert into SERVISI (IDVOZILA, DATUM, OPIS, TRAJANJE, SERVISER, TROSAK, DATUM_SLJEDECEG, SLJEDECIH_X_KM) "
+                            "values (:ID, :D, :OPIS, :TRAJANJE, :SERVISER, :TROSAK, :SLJEDECI, :KM)"));
+    db::Statement o(&dm.DB, &t);
+    o.setSql(QStringLiteral("insert into OSIGURANJA (IDOSIGURANJA, IDVOZILA, DATUM_OSIGURANJA, VRIJEDI_DO, OSIGURAVATELJ, IZNOS, NAPOMENA) "
+                            "values (:IDO, :ID, :D, :DO, :OSIGURAVATELJ, :IZNOS, :NAPOMENA)"));
+    const char* work[] = {"Redovni servis, zamjena ulja i filtera", "Zamjena guma", "Kočnice, pločice i diskovi",
+                          "Klima uređaj", "Tehnički pregled", "Limarija i lakiranje"};
+    const char* shops[] = {"Auto Kuća Zagreb", "Servis Čačić", "Vulkanizer Šimić", "Autocentar Đurđević"};
+    const char* insurers[] = {"Croatia osiguranje", "Allianz", "Euroherc", "Generali"};
+    const QDate start = today.addYears(-10);
+    int services = 0, insurances = 0;
+    for (int id = 1; id <= kVehicles; ++id) {
+        for (QDate d = start.addDays(pick(0, 60)); d <= today; d = d.addDays(pick(40, 80))) {
+            s.setParam(QStringLiteral("ID"), id);
+            s.setParam(QStringLiteral("D"), d);
+            s.setParam(QStringLiteral("OPIS"), QString::fromUtf8(work[pick(0, 5)]));
+            s.setParam(QStringLiteral("TRAJANJE"), pick(1, 8));
+            s.setParam(QStringLiteral("SERVISER"), QString::fromUtf8(shops[pick(0, 3)]));
+            s.setParam(QStringLiteral("TROSAK"), Decimal::fromScaled(pick(5000, 150000), -2));
+            s.setParam(QStringLiteral("SLJEDECI"), d.addMonths(6));
+            s.setParam(QStringLiteral("KM"), Decimal(15000));
+            s.execQuery();
+            ++services;
+        }
+        for (QDate d = start.addDays(pick(0, 30)); d <= today; d = d.addYears(1)) {
+            o.setParam(QStringLiteral("IDO"), ++insurances);
+            o.setParam(QStringLiteral("ID"), id);
+            o.setParam(QStringLiteral("D"), d);
+            o.setParam(QStringLiteral("DO"), d.addYears(1).addDays(-1));
+            o.setParam(QStringLiteral("OSIGURAVATELJ"), QString::fromUtf8(insurers[id % 4]));
+            o.setParam(QStringLiteral("IZNOS"), Decimal::fromScaled(pick(30000, 120000), -2));
+            o.setParam(QStringLiteral("NAPOMENA"), pick(0, 3) == 0 ? Value(QStringLiteral("Kasko i AO")) : Value());
+            o.execQuery();
+        }
+    }
+    t.commit();
+    if (qEnvironmentVariableIsSet("KAVOR_BENCH_STATISTICS")) {
+        for (const char* index : {"PK_SERVISI", "FK_SERVISI_VOZILA", "PK_OSIGURANJA", "FK_OSIGURANJA_VOZILA"}) {
+            db::Statement x(&dm.DB, &t);
+            x.setSql(QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(index)));
+            x.execQuery();
+        }
+        t.commit();
+    }
+    return {services, insurances};
+}
+
+int contractsWanted(int argc, char** argv) { return argc > 1 ? std::max(kVehicles, atoi(argv[1])) : 200000; }
+
+QString databasePath(const QString& dir)
+{
+    return qEnvironmentVariable("KAVOR_BENCH_DATABASE", dir + QStringLiteral("/bench.fdb"));
+}
+
+QString planOf(db::TDataModule1& dm, const QStringList& sql)
+{
+    db::Statement s(&dm.DB, &dm.Read);
+    s.sql() = sql;
+    return s.plan().simplified();
+}
+
+int failed()
+{
+    try {
+        throw;
+    } catch (const db::DbError& e) {
+        std::fprintf(stderr, "Greška: %s\n", qPrintable(e.message()));
+    } catch (const FbException& e) {
+        char text[512];
+        fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+        std::fprintf(stderr, "Greška: %s\n", text);
+    }
+    return 1;
+}
+
+QString joined(const QStringList& lines) { return lines.join(QLatin1Char('\n')) + QLatin1Char('\n'); }
+
+// ------------------------------------------------------------------ the bare side
+
+Bare::Bare(ThrowStatusWrapper& st, IAttachment* att, ITransaction* tra, const QString& text)
+{
+    const db::ParsedSql parsed = db::parseParameters(text);
+    for (int p : parsed.positions) names << parsed.names[p];
+    const QByteArray sql = parsed.sql.toLatin1();
+    stmt = att->prepare(&st, tra, 0, sql.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+    in = stmt->getInputMetadata(&st);
+    out = stmt->getOutputMetadata(&st);
+    inBuf.assign(in->getMessageLength(&st), 0);
+    outBuf.assign(out->getMessageLength(&st), 0);
+}
+
+Bare::~Bare()
+{
+    in->release();
+    out->release();
+}
+
+static void put(ThrowStatusWrapper& st, IMessageMetadata* in, std::vector<unsigned char>& buf, unsigned i,
+                const QDate& date, int number)
+{
+    unsigned char* p = buf.data() + in->getOffset(&st, i);
+    std::memset(buf.data() + in->getNullOffset(&st, i), 0, 2);
+    const unsigned type = in->getType(&st, i) & ~1u;
+    if (type == SQL_TYPE_DATE) {
+        const ISC_DATE d = ISC_DATE(date.toJulianDay() - 2400001);
+        std::memcpy(p, &d, sizeof d);
+    } else if (type == SQL_LONG) {
+        const int32_t x = number;
+        std::memcpy(p, &x, 4);
+    } else if (type == SQL_SHORT) {
+        const int16_t x = int16_t(number);
+        std::memcpy(p, &x, 2);
+    } else {
+        const int64_t x = number;
+        std::memcpy(p, &x, 8);
+    }
+}
+
+void Bare::bind(ThrowStatusWrapper& st, const QDate& date, std::vector<int> ints)
+{
+    size_t next = 0;
+    for (unsigned i = 0; i < in->getCount(&st); ++i) {
+        const bool isDate = (in->getType(&st, i) & ~1u) == SQL_TYPE_DATE;
+        put(st, in, inBuf, i, date, isDate ? 0 : ints[next++]);
+    }
+}
+
+void Bare::bind(ThrowStatusWrapper& st, const std::vector<Arg>& args)
+{
+    for (unsigned i = 0; i < in->getCount(&st); ++i)
+        for (const Arg& a : args)
+            if (a.name.compare(names[int(i)], Qt::CaseInsensitive) == 0) put(st, in, inBuf, i, a.date, a.number);
+}
+
+int Bare::run(ThrowStatusWrapper& st, ITransaction* tra, bool all)
+{
+    IResultSet* rs = stmt->openCursor(&st, tra, in, inBuf.data(), out, 0);
+    int rows = 0;
+    while (rs->fetchNext(&st, outBuf.data()) == IStatus::RESULT_OK) {
+        ++rows;
+        if (!all) break;
+    }
+    rs->close(&st);
+    return rows;
+}
+
+void Bare::free(ThrowStatusWrapper& st)
+{
+    stmt->free(&st);
+    stmt = nullptr;
+}
+
+} // namespace bench
