@@ -98,9 +98,7 @@ TFVozilaPregled::TFVozilaPregled(QWidget* parent) : QDialog(parent)
     resize(980, 700);
     defineLists();
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto* outer = fw::columnLayout(this);
     buildUpperHalf();
     buildLowerHalf();
     auto* split = new QSplitter(Qt::Vertical, this);
@@ -184,11 +182,7 @@ void TFVozilaPregled::defineLists()
 
 void TFVozilaPregled::buildUpperHalf()
 {
-    PanelTop = new QFrame(this);
-    PanelTop->setObjectName(QStringLiteral("PanelTop"));
-    PanelTop->setFixedHeight(41);
-    auto* top = new QHBoxLayout(PanelTop);
-    top->setContentsMargins(6, 4, 8, 4);
+    auto* top = fw::panel(PanelTop, this, QStringLiteral("PanelTop"), 41, QMargins(6, 4, 8, 4));
     top->setSpacing(6);
     QLabel* period = fw::label(QStringLiteral("Datum najma/nastanka troška:"), PanelTop);
     QFont bold = period->font();
