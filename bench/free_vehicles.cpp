@@ -65,11 +65,15 @@ int main(int argc, char** argv)
         bench::Bare freeList(st, att, tra, bench::joined(contracts::freeVehiclesSql()));
         bench::Bare lookup(st, att, tra, bench::joined(contracts::priceLookupSql()));
 
+        // the same parameters the rules bind: the rental runs from the date for its five days
+        const std::vector<bench::Bare::Arg> freeArgs = {{QStringLiteral("datum_ugovora"), 0, date},
+                                                        {QStringLiteral("datum_kraja"), 0, date.addDays(4)},
+                                                        {QStringLiteral("idugovora"), 0, QDate()}};
         // warm both sides, then alternate them
         int listed = 0, bareListed = 0;
         for (int i = 0; i < 3; ++i) {
             charges.RefreshVehiclesAndPrice();
-            freeList.bind(st, date, {0});
+            freeList.bind(st, freeArgs);
             freeList.run(st, tra, true);
         }
         std::vector<double> layer, bare;
@@ -80,7 +84,7 @@ int main(int argc, char** argv)
             listed = charges.vehicles().recordCount();
 
             timer.restart();
-            freeList.bind(st, date, {0});
+            freeList.bind(st, freeArgs);
             bareListed = freeList.run(st, tra, true);
             lookup.bind(st, date, {vehicle, 5});
             lookup.run(st, tra, false);

@@ -1,6 +1,7 @@
 #include "contracts/charges.h"
 #include "db/datamodule.h"
 #include "framework/dialogs.h"
+#include "framework/guard.h"
 #include <QLocale>
 
 using db::Decimal;
@@ -239,7 +240,7 @@ void ContractCharges::attach()
     if (attached_ || !row_) return;
     for (const QString& c : contractColumns()) bindColumn(c);
     wasActive_ = row_->isActive();
-    resetConnection_ = QObject::connect(row_.data(), &db::Dataset::reset, row_.data(), [this] { rowReset(); });
+    resetConnection_ = fw::connectGuarded(row_.data(), &db::Dataset::reset, row_.data(), [this] { rowReset(); });
     attached_ = true;
     if (row_->isActive() && !row_->isEmpty() && row_->state() == db::Dataset::State::Browse) {
         wasActive_ = false;
