@@ -266,12 +266,25 @@ int main(int argc, char** argv)
         TFUgovorUnos editor;
         std::vector<double> openMs, saveMs, eventsMs, editorMs, bareOpenMs, bareSaveMs, bareEditorMs;
         std::vector<std::vector<double>> bareStatementMs(7);
+        std::vector<double> rollbackMs;
+        long versionBefore = 0, versionAfter = 0;   // the row's record version around the window's saves
         const char* statementNames[] = {"row", "customers", "free vehicles", "price", "lock vehicle", "lock contract", "update"};
         std::vector<std::unique_ptr<bench::Bare>> bare;
         int windowFree = 0, bareFree = 0, windowCustomers = 0, bareCustomers = 0;
         QStringList refused;
         const QStringList lockVehicleSql = {QStringLiteral("select IDVOZILA from VOZILA where IDVOZILA = :IDVOZILA with lock")};
         const QStringList lockContractSql = {QStringLiteral("select * from UGOVORI where IDUGOVORA = :IDUGOVORA with lock")};
+        auto recordVersion = [&] {
+            db::Statement v(&dm.DB, &dm.Read);
+            v.setSql(QStringLiteral("select RDB$RECORD_VERSION from UGOVORI where IDUGOVORA = :ID"));
+            v.setParam(QStringLiteral("ID"), contractId);
+            if (!dm.Read.isActive()) dm.Read.start();
+            v.execQuery();
+            const long x = long(v.column(0).toInt());
+            v.close();
+            return x;
+        };
+        versionBefore = recordVersion();
         for (int round = 0; round < kRoundsEditor; ++round) {
             const bool counted = round > 0;
             dialogs.clear();
@@ -343,8 +356,10 @@ int main(int argc, char** argv)
             timer.restart();
             bindFromRow(st, *bare[6], *bare[0]);
             bare[6]->stmt->execute(&st, w, bare[6]->in, bare[6]->inBuf.data(), nullptr, nullptr);
+            const double updated = msSince(timer);
             w->rollback(&st);
             each[6] = msSince(timer);
+            if (counted) rollbackMs.push_back(each[6] - updated);
             if (!counted) continue;
             openMs.push_back(open);
             saveMs.push_back(save);
@@ -363,6 +378,7 @@ int main(int argc, char** argv)
             windowCustomers = customers;
             bareCustomers = bareCust;
         }
+        versionAfter = recordVersion();
         const QStringList editorSql[] = {editor.IBQuery1.sql(), editor.IBQueryKorisnici.sql(),
                                          editor.charges->vehicles().sql(), editor.charges->price().sql(),
                                          lockVehicleSql, lockContractSql, contracts::contractUpdateSql()};
@@ -390,7 +406,9 @@ int main(int argc, char** argv)
             std::printf("editor: the save did not go through: %s\n", qPrintable(refused.join(QStringLiteral(" | "))));
         std::printf("editor bare, median ms: open %.2f, save %.2f;", median(bareOpenMs), median(bareSaveMs));
         for (size_t k = 0; k < bareStatementMs.size(); ++k) std::printf(" %s %.3f", statementNames[k], median(bareStatementMs[k]));
-        std::printf("\n");
+        std::printf("; of the update's, the rollback %.3f\n", median(rollbackMs));
+        std::printf("editor: the stored row's record version %s by the window's saves (%ld, then %ld)\n",
+                    versionAfter != versionBefore ? "changed" : "did not change", versionBefore, versionAfter);
         std::printf("plan list: %s\n", qPrintable(bench::planOf(dm, listSql)));
         std::printf("plan totals: %s\n", qPrintable(bench::planOf(dm, sumSql)));
         for (size_t k = 0; k < std::size(editorSql); ++k)
