@@ -473,11 +473,15 @@ void TFUgovorUnos::newContractDefaults()
 
 void TFUgovorUnos::OpenContract()
 {
-    IBQueryKorisnici.close();   // a customer added meanwhile is named too
     openRow(Tag);
     if (IBQuery1.isEmpty()) {
         fw::dialogs().warning(ContractStore::changedElsewhereText(), this);
         return;
+    }
+    // a customer added since the customer list was read: read it again, so the name shows
+    if (!IBQuery1.value(QStringLiteral("IDKORISNIKA")).isNull() && IBQuery1.value(QStringLiteral("NAZIV_KORISNIKA")).isNull()) {
+        IBQueryKorisnici.close();
+        IBQueryKorisnici.open();
     }
     store.rememberRead();
     IBQuery1.edit();

@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QStandardItemModel>
 #include <algorithm>
 
 namespace fw {
@@ -481,6 +482,7 @@ void TDBLookupComboBox::reload()
 {
     loading_ = true;
     clear();
+    keyRows_.clear();
     db::Field* key = list_ && list_->isActive() ? list_->findField(listKey_) : nullptr;
     db::Field* text = list_ && list_->isActive() ? list_->findField(listText_) : nullptr;
     if (key && text) {
@@ -495,7 +497,18 @@ void TDBLookupComboBox::reload()
             std::stable_sort(entries.begin(), entries.end(),
                              [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
         }
-        for (const auto& [t, k] : entries) addItem(t, k.toVariant());
+        // one model filled at once: thousands of entries one addItem at a time are slow
+        auto* model = new QStandardItemModel(this);
+        QList<QStandardItem*> items;
+        items.reserve(qsizetype(entries.size()));
+        for (const auto& [t, k] : entries) {
+            auto* item = new QStandardItem(t);
+            item->setData(k.toVariant(), Qt::UserRole);
+            keyRows_.insert(k.toString(), int(items.size()));
+            items << item;
+        }
+        model->appendColumn(items);
+        setModel(model);   // the previous model, also the combo box's own, goes with it
     }
     loading_ = false;
     show_();
@@ -504,10 +517,7 @@ void TDBLookupComboBox::reload()
 int TDBLookupComboBox::indexOfKey(const db::Value& key) const
 {
     if (key.isNull()) return -1;
-    const QString k = key.toString();
-    for (int i = 0; i < count(); ++i)
-        if (db::Value::fromVariant(itemData(i)).toString() == k) return i;
-    return -1;
+    return keyRows_.value(key.toString(), -1);
 }
 
 void TDBLookupComboBox::show_()

@@ -19,6 +19,7 @@
 #include "db/dataset.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -198,6 +199,7 @@ private:
     QPointer<db::Dataset> list_;
     QString listKey_, listText_;
     bool clearable_ = false, sorted_ = false, loading_ = false;
+    QHash<QString, int> keyRows_;   // the entry of each key, by its text
 };
 
 } // namespace fw

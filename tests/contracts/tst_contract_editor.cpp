@@ -338,6 +338,14 @@ private slots:
         QCOMPARE(e.w.DBEdit1->text(), QString("Iva Novak"));   // not yet in the editor's customer list
         QCOMPARE(e.w.JMBG->text(), QString("0303"));
         e.w.reject();
+        // a contract of a customer added elsewhere after the list was read names its customer
+        e.d.exec({"insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA, MBR) values (7, 'Vid Kos', 'NE', 'Hvar', '07')",
+                  "insert into UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA, KOL_DANA) values (40, '40/24', 2, 7, " +
+                      sqlDate(kToday.addDays(-40)) + ", 1)"});
+        e.show(40);
+        QCOMPARE(e.w.DBEdit1->text(), QString("Vid Kos"));
+        QCOMPARE(e.w.JMBG->text(), QString("07"));
+        e.w.reject();
     }
 
     void screenshots()
