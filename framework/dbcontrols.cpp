@@ -494,8 +494,16 @@ void TDBLookupComboBox::reload()
             QCollator collator;
             collator.setCaseSensitivity(Qt::CaseInsensitive);
             collator.setNumericMode(true);   // "2 ..." before "10 ...": numbers by their value
-            std::stable_sort(entries.begin(), entries.end(),
-                             [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
+            // one sort key per entry: comparing keys is far cheaper than collating texts
+            std::vector<std::pair<QCollatorSortKey, size_t>> order;
+            order.reserve(entries.size());
+            for (size_t i = 0; i < entries.size(); ++i) order.emplace_back(collator.sortKey(entries[i].first), i);
+            std::stable_sort(order.begin(), order.end(),
+                             [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+            std::vector<std::pair<QString, db::Value>> sorted;
+            sorted.reserve(entries.size());
+            for (const auto& o : order) sorted.push_back(std::move(entries[o.second]));
+            entries = std::move(sorted);
         }
         // one model filled at once: thousands of entries one addItem at a time are slow
         auto* model = new QStandardItemModel(this);
