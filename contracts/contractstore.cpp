@@ -127,11 +127,12 @@ QString ContractStore::overlappingContract()
 
 bool ContractStore::occupancyChanged()
 {
-    for (const char* c : {"IDVOZILA", "DATUM_UGOVORA", "KOL_DANA", "DATUM_ZAVRSETKA"}) {
-        const int i = contractColumns().indexOf(QLatin1String(c));
-        if (!(row_.value(QLatin1String(c)) == asRead_[size_t(i)])) return true;
-    }
-    return false;
+    auto asRead = [this](const char* c) { return asRead_[size_t(contractColumns().indexOf(QLatin1String(c)))]; };
+    for (const char* c : {"IDVOZILA", "DATUM_UGOVORA", "KOL_DANA"})
+        if (!(row_.value(QLatin1String(c)) == asRead(c))) return true;
+    // a return date records what happened (also a late return) and is never refused; a rental
+    // opened again is checked like a new one
+    return row_.value(QStringLiteral("DATUM_ZAVRSETKA")).isNull() && !asRead("DATUM_ZAVRSETKA").isNull();
 }
 
 ContractStore::Result ContractStore::refuse(Outcome o, const QString& text)

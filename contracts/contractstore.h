@@ -4,7 +4,8 @@
 //
 //  - No double booking: the vehicle's row is locked, then no other contract may overlap the
 //    rental (from its date to its return date, or for its days when it has none). A stored
-//    contract whose vehicle, date, days and return date stay as read is not checked again.
+//    contract whose vehicle, date and days stay as read is not checked again, and a return
+//    date (even a late one) is never refused: it records what happened.
 //  - No lost update: an existing contract is saved only when its stored row is still as it
 //    was read; the row is locked until the commit.
 //  - A workstation that meets another one's uncommitted save is told so.
@@ -56,7 +57,7 @@ public:
 
 private:
     Result refuse(Outcome o, const QString& text);
-    bool occupancyChanged();   // vehicle, date, days or return date differ from the row as read
+    bool occupancyChanged();   // vehicle, date or days differ from the row as read, or it is open again
     db::Dataset& row_;
     std::vector<db::Value> asRead_;
     bool hasRead_ = false;

@@ -288,6 +288,30 @@ private slots:
         QCOMPARE(e.stored("SATI_DO", 9).toDateTime().time(), QTime(13, 30));
     }
 
+    // A late return is recorded even when the next rental of the vehicle has begun; opening the
+    // rental again then meets that rental.
+    void aLateReturnIsRecorded()
+    {
+        Env e;
+        const QString columns = "insert into UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA, KOL_DANA, "
+                                "IDCJENIKA, CIJENA, CDW) values ";
+        e.d.exec({columns + "(11, '11/24', 1, 1, " + sqlDate(kToday.addDays(-10)) + ", 3, 100, 50, 5)",
+                  columns + "(12, '12/24', 1, 2, " + sqlDate(kToday.addDays(-3)) + ", 5, 100, 50, 5)"});
+        e.show(11);
+        e.w.DATUM_ZAVRSETKA->setValue(kToday.addDays(-2));   // came back after the next rental began
+        e.dialogs.confirmAnswers = {false};
+        QTest::mouseClick(e.w.BSnimi, Qt::LeftButton);
+        QVERIFY2(!e.w.isVisible(), qPrintable(e.dialogs.texts().join("; ")));
+        QCOMPARE(e.stored("DATUM_ZAVRSETKA", 11).toDate(), kToday.addDays(-2));
+        // moving it to other days is checked: the other rental holds the vehicle
+        e.show(11);
+        e.type(e.w.KOL_DANA, "12");
+        QTest::mouseClick(e.w.BSnimi, Qt::LeftButton);
+        QVERIFY(e.w.isVisible());
+        QVERIFY(e.dialogs.texts("warning").last().contains("12/24"));
+        e.w.reject();
+    }
+
     void continuousEntryAndDeleting()
     {
         Env e;
