@@ -25,6 +25,9 @@ std::pair<int, int> addServicesAndInsurances(db::TDataModule1& dm, const QDate& 
 
 // The contracts asked for on the command line (at least one a vehicle; 200,000 when none).
 int contractsWanted(int argc, char** argv);
+// With KAVOR_BENCH_REUSE set, opens the database a run built before at `path` (for profiling
+// without building again); false when it is not to be reused or not there.
+bool openExisting(db::TDataModule1& dm, const QString& path);
 // The database file: KAVOR_BENCH_DATABASE, else bench.fdb in `dir`.
 QString databasePath(const QString& dir);
 

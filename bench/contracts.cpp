@@ -85,70 +85,6 @@ void bindFromRow(ThrowStatusWrapper& st, bench::Bare& update, bench::Bare& row)
     }
 }
 
-// The generator's runs of rentals end about two months before today (its step is rounded
-// down); the agency's sliding month is not empty: each vehicle's run goes on to today in the
-// same way (its open contract returned, every third vehicle's new last one still out).
-// Returns the contracts added; none when the last month has contracts already.
-int continueToToday(db::TDataModule1& dm, const QDate& today)
-{
-    db::Transaction& t = dm.IBTransaction1;
-    if (!t.isActive()) t.start();
-    db::Statement q(&dm.DB, &t);
-    q.setSql(QStringLiteral("select count(*) from UGOVORI where DATUM_UGOVORA > :D"));
-    q.setParam(QStringLiteral("D"), today.addMonths(-1));
-    q.execQuery();
-    const bool has = q.column(0).toInt() > 0;
-    q.close();
-    if (has) {
-        t.commit();
-        return 0;
-    }
-    db::Statement m(&dm.DB, &t);
-    m.setSql(QStringLiteral("select max(IDUGOVORA) from UGOVORI"));
-    m.execQuery();
-    int id = int(m.column(0).toInt());
-    m.close();
-    std::vector<std::pair<int, QDate>> last;
-    db::Statement l(&dm.DB, &t);
-    l.setSql(QStringLiteral("select IDVOZILA, max(DATUM_UGOVORA + KOL_DANA) from UGOVORI group by IDVOZILA order by IDVOZILA"));
-    l.execQuery();
-    while (!l.eof()) {
-        last.push_back({int(l.column(0).toInt()), l.column(1).toDate()});
-        l.next();
-    }
-    l.close();
-    db::Statement r(&dm.DB, &t);
-    r.setSql(QStringLiteral("update UGOVORI set DATUM_ZAVRSETKA = DATUM_UGOVORA + KOL_DANA where DATUM_ZAVRSETKA is null"));
-    r.execQuery();
-    r.close();
-    std::mt19937 rng(13);
-    auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
-    db::Statement u(&dm.DB, &t);
-    u.setSql(QStringLiteral("insert into UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA, "
-                            "IDCJENIKA, CIJENA, KOL_DANA, SVEUKUPNO, DATUM_ZAVRSETKA) "
-                            "values (:ID, :BROJ, :V, :K, :D, :IDC, 50, :DANA, 305, :Z)"));
-    int added = 0;
-    for (const auto& [vehicle, free] : last) {
-        for (QDate d = free.addDays(1 + pick(0, 3)); d <= today; ) {
-            const int days = pick(1, 4);
-            const QDate next = d.addDays(days + 1 + pick(0, 5));
-            const bool out = next > today && vehicle % 3 == 0;
-            u.setParam(QStringLiteral("ID"), ++id);
-            u.setParam(QStringLiteral("BROJ"), QString::number(id));
-            u.setParam(QStringLiteral("V"), vehicle);
-            u.setParam(QStringLiteral("K"), pick(1, bench::kCustomers));
-            u.setParam(QStringLiteral("D"), d);
-            u.setParam(QStringLiteral("IDC"), 100001);
-            u.setParam(QStringLiteral("DANA"), days);
-            u.setParam(QStringLiteral("Z"), out ? db::Value() : db::Value(std::min(today, d.addDays(days))));
-            u.execQuery();
-            ++added;
-            d = next;
-        }
-    }
-    t.commit();
-    return added;
-}
 
 } // namespace
 
@@ -165,10 +101,7 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         const QString path = bench::databasePath(dir.path());
-        if (qEnvironmentVariableIsSet("KAVOR_BENCH_REUSE") && QFile::exists(path)) {
-            dm.DB.setDatabaseName(path);
-            dm.DB.params() << QStringLiteral("lc_ctype=NONE") << QStringLiteral("user_name=SYSDBA");
-            dm.DB.open();
+        if (bench::openExisting(dm, path)) {
             std::printf("database: %s as it is\n", qPrintable(path));
         } else {
             db::createDatabase(dm.DB, path);
@@ -177,8 +110,6 @@ int main(int argc, char** argv)
                         bench::kCustomers, contractsWanted / bench::kVehicles * bench::kVehicles,
                         double(timer.elapsed()) / 1000);
         }
-        if (const int added = continueToToday(dm, today))
-            std::printf("database: %d contracts added from the end of each vehicle's run to today\n", added);
         std::fflush(stdout);
 
         fw::ScriptedDialogs dialogs;

@@ -53,11 +53,7 @@ int main(int argc, char** argv)
         timer.start();
         const QString path = bench::databasePath(dir.path());
         int services = 0, insurances = 0;
-        if (qEnvironmentVariableIsSet("KAVOR_BENCH_REUSE") && QFile::exists(path)) {
-            // a database this program built before (for profiling the moves alone)
-            dm.DB.setDatabaseName(path);
-            dm.DB.params() << QStringLiteral("lc_ctype=NONE") << QStringLiteral("user_name=SYSDBA");
-            dm.DB.open();
+        if (bench::openExisting(dm, path)) {
             std::printf("database: %s as it is\n", qPrintable(path));
         } else {
             db::createDatabase(dm.DB, path);

@@ -1,4 +1,5 @@
 #include "contracts/ugovoriisis.h"
+#include "db/schema.h"
 #include "contracts/charges.h"
 #include "db/datamodule.h"
 #include "framework/dialogs.h"
@@ -295,7 +296,7 @@ QStringList ugovorSql()
     // The plate is the one registration valid on the contract date that runs longest (of
     // two ending the same day the newer one), so a contract gives one row, and a row without
     // a plate when no registration covers its date.
-    return {
+    QStringList sql = {
         QStringLiteral("select"),
         QStringLiteral(" korisnici.naziv_korisnika,"),
         QStringLiteral(" korisnici.mbr,"),
@@ -303,14 +304,10 @@ QStringList ugovorSql()
         QStringLiteral(" korisnici.br_vozacke,"),
         QStringLiteral(" korisnici.tel_fax_mob,"),
         QStringLiteral(" vozila.marka,"),
-        QStringLiteral(" vozila.tip,"),
-        QStringLiteral(" (select first 1"),
-        QStringLiteral("    regoz.regoznaka"),
-        QStringLiteral("    from regoz"),
-        QStringLiteral("-- uzima registraciju koja vrijedi na dan datuma dokumenta"),
-        QStringLiteral("    where ugovori.datum_ugovora between regoz.vrijedi_od and regoz.vrijedi_do"),
-        QStringLiteral("       and vozila.idvozila=regoz.idvozila"),
-        QStringLiteral("    order by regoz.vrijedi_do desc, regoz.vrijedi_od desc, regoz.regoznaka) as regoznaka,"),
+        QStringLiteral(" vozila.tip,")};
+    QStringList plate = db::contractPlateSql();
+    plate.last().append(QStringLiteral(" as regoznaka,"));
+    return sql << plate << QStringList{
         QStringLiteral(" vozila.motor,"),
         QStringLiteral(" vozila.boja, "),
         QStringLiteral(" boje.naziv_boje,"),

@@ -1,6 +1,7 @@
 #include "contracts/ugovoripregled.h"
 #include "contracts/pickers.h"
 #include "db/datamodule.h"
+#include "db/schema.h"
 #include "framework/datepicker.h"
 #include "framework/dbcontrols.h"
 #include "framework/formlayout.h"
@@ -52,12 +53,12 @@ const QString kCustomer = QStringLiteral("idkorisnika");
 // Of several registrations valid on the date the one that runs longest gives the plate.
 QStringList TFUgovoriPregled::listSql()
 {
-    return {QStringLiteral("select"),
-            QStringLiteral("korisnici.naziv_korisnika,"),
-            QStringLiteral("coalesce((select first 1 regoz.regoznaka from regoz"),
-            QStringLiteral("    where regoz.idvozila=ugovori.idvozila"),
-            QStringLiteral("    and ugovori.datum_ugovora between regoz.vrijedi_od and regoz.vrijedi_do"),
-            QStringLiteral("    order by regoz.vrijedi_do desc, regoz.vrijedi_od desc, regoz.regoznaka), '')"),
+    QStringList sql = {QStringLiteral("select"),
+            QStringLiteral("korisnici.naziv_korisnika,")};
+    QStringList plate = db::contractPlateSql();
+    plate.first().prepend(QStringLiteral("coalesce("));
+    plate.last().append(QStringLiteral(", '')"));
+    return sql << plate << QStringList{
             QStringLiteral("  || CAST('  ' as char(1)) || vozila.marka || CAST('  ' as char(1)) || vozila.tip as vozilo,"),
             QStringLiteral("ugovori.*"),
             QStringLiteral("from ugovori"),
@@ -109,9 +110,7 @@ TFUgovoriPregled::TFUgovoriPregled(QWidget* parent) : QDialog(parent)
     resize(892, 550);
     defineLists();
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto* outer = fw::columnLayout(this);
     buildFilterStrip();
     buildList();
     outer->addWidget(PanelTop);

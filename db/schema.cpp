@@ -52,4 +52,12 @@ void createDatabase(Connection& c, const QString& name, const QString& user, con
     runSchema(c);
 }
 
+QStringList contractPlateSql()
+{
+    return {QStringLiteral("(select first 1 regoz.regoznaka from regoz"),
+            QStringLiteral("    where regoz.idvozila=ugovori.idvozila"),
+            QStringLiteral("    and ugovori.datum_ugovora between regoz.vrijedi_od and regoz.vrijedi_do"),
+            QStringLiteral("    order by regoz.vrijedi_do desc, regoz.vrijedi_od desc, regoz.regoznaka)")};
+}
+
 } // namespace db

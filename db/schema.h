@@ -9,6 +9,12 @@ QString schemaScript();                               // the text of schema.sql
 QStringList splitScript(const QString& script);       // statements, without comments and COMMIT
 // Runs the script's statements on an open connection, committing at the end.
 void runSchema(Connection& c);
+// The plate of a contract's vehicle on the contract's date, as a subquery over the columns
+// ugovori.idvozila and ugovori.datum_ugovora: of the registrations valid then, the one that
+// runs longest (ties by start, then plate), so each contract gives one row; NULL when none
+// was valid. Lines of a statement; the lists, the history and the print-out share it.
+QStringList contractPlateSql();
+
 // Creates the database `name` (a file path or host:path) and its tables; leaves `c` open on it.
 void createDatabase(Connection& c, const QString& name, const QString& user = QStringLiteral("SYSDBA"),
                     const QString& password = QString());

@@ -1,5 +1,6 @@
 #include "vehicles/vozilapregled.h"
 #include "db/datamodule.h"
+#include "db/schema.h"
 #include "db/error.h"
 #include "framework/colors.h"
 #include "framework/datepicker.h"
@@ -70,12 +71,12 @@ QStringList TFVozilaPregled::vehicleListSql(Filter filter)
 // contract income of the totals always agree.
 QStringList TFVozilaPregled::contractListSql()
 {
-    return {QStringLiteral("select"),
-            QStringLiteral("korisnici.naziv_korisnika,"),
-            QStringLiteral("coalesce((select first 1 regoz.regoznaka from regoz"),
-            QStringLiteral("    where regoz.idvozila=ugovori.idvozila"),
-            QStringLiteral("    and ugovori.datum_ugovora between regoz.vrijedi_od and regoz.vrijedi_do"),
-            QStringLiteral("    order by regoz.vrijedi_do desc, regoz.vrijedi_od desc, regoz.regoznaka), '')"),
+    QStringList sql = {QStringLiteral("select"),
+            QStringLiteral("korisnici.naziv_korisnika,")};
+    QStringList plate = db::contractPlateSql();
+    plate.first().prepend(QStringLiteral("coalesce("));
+    plate.last().append(QStringLiteral(", '')"));
+    return sql << plate << QStringList{
             QStringLiteral("  || CAST('  ' as char(1)) || vozila.marka || CAST('  ' as char(1)) || vozila.tip as vozilo,"),
             QStringLiteral("ugovori.*"),
             QStringLiteral("from ugovori"),

@@ -53,15 +53,8 @@ struct Env : testing_support::DataFixture {
     }
     Value stored(const QString& column, int id)
     {
-        db::Connection c;
-        d.connect(c);
-        db::Transaction t(&c);
-        const Value v = db::queryValue(&c, &t, "select " + column + " from UGOVORI where IDUGOVORA = " + QString::number(id));
-        t.commit();
-        c.close();
-        return v;
+        return d.committed("select " + column + " from UGOVORI where IDUGOVORA = " + QString::number(id));
     }
-    int count() { return stored("count(*)", 0).toInt32() + 0; }
     void show(int tag)
     {
         w.Tag = tag;
@@ -107,16 +100,7 @@ struct Env : testing_support::DataFixture {
     }
 };
 
-int countOf(Env& e, const QString& sql)
-{
-    db::Connection c;
-    e.d.connect(c);
-    db::Transaction t(&c);
-    const int n = db::queryValue(&c, &t, sql).toInt32();
-    t.commit();
-    c.close();
-    return n;
-}
+int countOf(Env& e, const QString& sql) { return e.d.committed(sql).toInt32(); }
 
 } // namespace
 

@@ -104,6 +104,8 @@ Page readPdf(const QString& file)
         QString text = m.captured(5);
         text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
             .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+        // a word's box in points (1/72 inch) turned into millimetres: a measurement of the page,
+        // compared within 0.5 mm, never an amount
         page.words.push_back({text, QRectF(QPointF(m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm),
                                            QPointF(m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm))});
     }

@@ -32,6 +32,17 @@ void TempDatabase::exec(const QStringList& statements) const
     c.close();
 }
 
+db::Value TempDatabase::committed(const QString& sql) const
+{
+    db::Connection c;
+    connect(c);
+    db::Transaction t(&c);
+    const db::Value v = db::queryValue(&c, &t, sql);
+    t.commit();
+    c.close();
+    return v;
+}
+
 ServerInfo testServer()
 {
     ServerInfo s;

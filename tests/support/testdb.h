@@ -19,6 +19,9 @@ public:
     void connect(db::TDataModule1& dm) const { connect(dm.DB); }
     // Runs statements in one committed transaction (fixtures).
     void exec(const QStringList& statements) const;
+    // The first column of the first row of `sql`, read on a connection of its own, so that
+    // only committed rows are seen (NULL when there is no row).
+    db::Value committed(const QString& sql) const;
 private:
     QTemporaryDir dir_;
     QString path_;

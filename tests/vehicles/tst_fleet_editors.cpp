@@ -34,16 +34,7 @@ const QString kOsigKeys = QStringLiteral("IDVOZILA;IDOSIGURANJA");
 
 struct Env : testing_support::DataFixture {
     // A value read on a connection of its own, so that only committed rows are seen.
-    Value query(const QString& sql)
-    {
-        db::Connection c;
-        d.connect(c);
-        db::Transaction t(&c);
-        Value v = db::queryValue(&c, &t, sql);
-        t.commit();
-        c.close();
-        return v;
-    }
+    Value query(const QString& sql) { return d.committed(sql); }
     int count(const QString& table) { return query("select count(*) from " + table).toInt32(); }
     int generator(const QString& g) { return query("select gen_id(" + g + ", 0) from RDB$DATABASE").toInt32(); }
     void addVehicle(int id, const QString& marka, const QString& tip, const QString& aktivno = "DA")
