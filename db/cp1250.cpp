@@ -1,4 +1,6 @@
 #include "db/cp1250.h"
+#include "db/error.h"
+#include <QList>
 #include <array>
 #include <unordered_map>
 
@@ -57,6 +59,31 @@ QByteArray toCp1250(const QString& text)
         p[i] = it != rev.end() ? char(it->second) : '?';
     }
     return out;
+}
+
+QString firstOutsideCp1250(const QString& text)
+{
+    const auto& rev = reverseTable();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80 || rev.count(c)) continue;
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        return text.mid(i, pair ? 2 : 1);
+    }
+    return {};
+}
+
+QByteArray toCp1250Checked(const QString& text, const QString& what)
+{
+    const QString bad = firstOutsideCp1250(text);
+    if (bad.isEmpty()) return toCp1250(text);
+    const QString code = QStringLiteral("U+%1").arg(bad.toUcs4().value(0), 4, 16, QLatin1Char('0')).toUpper();
+    QString msg = QStringLiteral("Znak \u201E%1\u201C (%2) ne može se spremiti u bazu").arg(bad, code);
+    if (!what.isEmpty()) msg += QStringLiteral(" (polje %1)").arg(what);
+    msg += QStringLiteral(".\nBaza prima samo znakove kodne stranice Windows-1250 (hrvatska i ostala "
+                          "srednjoeuropska latinična slova); uklonite ili zamijenite taj znak.");
+    // SQLSTATE 22021: character not in repertoire
+    throw DbError(msg, 0, QStringLiteral("22021"));
 }
 
 } // namespace db

@@ -211,7 +211,7 @@ void Statement::prepare()
     if (!transaction_) throw DbError(QStringLiteral("Naredba nema transakciju."));
     IAttachment* att = connection_->attachment();
     ITransaction* tra = transaction_->handle();
-    QByteArray sql = toCp1250(parsed_.sql);
+    QByteArray sql = toCp1250Checked(parsed_.sql, QString());
     fb::Status st;
     IStatement* s = att->prepare(&st, tra, unsigned(sql.size()), sql.constData(), 3,
                                  IStatement::PREPARE_PREFETCH_METADATA);
@@ -279,7 +279,7 @@ void Statement::bindInput(std::vector<unsigned char>& buffer, IMessageMetadata*&
         case Value::Kind::Date: shape[i] = 4; break;
         case Value::Kind::DateTime: shape[i] = 5; break;
         case Value::Kind::Text:
-            texts[i] = toCp1250(v.toString());
+            texts[i] = toCp1250Checked(v.toString(), nameIndex >= 0 ? params_.name(nameIndex) : QString());
             shape[i] = 6 + (int64_t(std::max<qsizetype>(1, texts[i].size())) << 8);
             break;
         default: break;
@@ -331,7 +331,8 @@ void Statement::bindInput(std::vector<unsigned char>& buffer, IMessageMetadata*&
         if (v.isNull()) continue;
         switch (c.sqlType) {
         case SQL_BLOB: {
-            QByteArray bytes = toCp1250(v.toString());
+            const int nameIndex = i < parsed_.positions.size() ? parsed_.positions[i] : -1;
+            QByteArray bytes = toCp1250Checked(v.toString(), nameIndex >= 0 ? params_.name(nameIndex) : QString());
             ISC_QUAD id{};
             IBlob* blob = connection_->attachment()->createBlob(&st, transaction_->handle(), &id, 0, nullptr);
             st.check();

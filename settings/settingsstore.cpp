@@ -1,6 +1,8 @@
 #include "settings/settingsstore.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace settings {
 
@@ -19,10 +21,28 @@ std::unique_ptr<QSettings> userStore()
     return s;
 }
 
+// The machine-wide file holds the scrambled database password: readable and writable by its
+// owner and its group (the agency's staff) only, never by every user of the machine.
+static constexpr QFileDevice::Permissions kMachineFileRights =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+
 bool flush(QSettings& store)
 {
+    const bool machine = store.scope() == QSettings::SystemScope && store.format() == QSettings::NativeFormat;
+    const QString file = store.fileName();
+    if (machine && !QFileInfo::exists(file)) {
+        // made empty with its rights before the first write, so that the password is never in
+        // a file others can read (a later write keeps a file's rights)
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly, kMachineFileRights)) f.close();
+    }
     store.sync();
-    return store.status() == QSettings::NoError;
+    if (store.status() != QSettings::NoError) return false;
+    // a file written before, or by hand, loses the others' rights too (only its owner may
+    // change them; for anyone else it stays as it is)
+    if (machine) QFile::setPermissions(file, kMachineFileRights);
+    return true;
 }
 
 QString ScramblePassword(const QString& text)

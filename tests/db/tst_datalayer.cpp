@@ -318,6 +318,54 @@ private slots:
         QVERIFY2(QString::fromUtf8(isql.readAllStandardOutput()).contains(letters), "isql-fb did not show the letters");
     }
 
+    // What the WIN1250 columns can hold is stored byte for byte (control characters too); a
+    // character they cannot hold is refused with a Croatian message naming it, for a column
+    // and for a text BLOB alike, and nothing is written: never a '?' in its place.
+    void textsOutsideTheCodePage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refused");   // the character named, empty when stored
+        QTest::newRow("croatian") << QStringLiteral("Čćđšž ČĆĐŠŽ") << QString();
+        QTest::newRow("central european") << QStringLiteral("Łódź Ő ű ß €") << QString();
+        QTest::newRow("control characters") << QStringLiteral("a\tb\nc\x01\x1f") << QString();
+        QTest::newRow("cyrillic") << QStringLiteral("Жарко") << QStringLiteral("Ж");
+        QTest::newRow("emoji") << QStringLiteral("Ana 😀") << QStringLiteral("😀");
+        QTest::newRow("greek after letters") << QStringLiteral("Šime Ω") << QStringLiteral("Ω");
+        QTest::newRow("chinese") << QStringLiteral("车") << QStringLiteral("车");
+    }
+    void textsOutsideTheCodePage()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, refused);
+        TempDatabase d;
+        TDataModule1 dm;
+        d.connect(dm);
+        for (const char* sql : {"insert into BOJE values (1, :N)",
+                                "insert into VOZILA (IDVOZILA, MARKA, TIP, BOJA, MOTOR, SASIJA, DETALJNO) "
+                                "values (1, 'M', 'T', 1, 'M', 'S', :N)"}) {
+            dm.IBSQL1.setSql(QString::fromLatin1(sql));
+            dm.IBSQL1.setParam("N", text);
+            try {
+                dm.IBSQL1.execQuery();
+                QVERIFY2(refused.isEmpty(), sql);
+            } catch (const DbError& e) {
+                QVERIFY2(!refused.isEmpty(), qPrintable(e.message()));
+                QVERIFY2(e.message().startsWith(QStringLiteral("Znak \u201E") + refused + QStringLiteral("\u201C")), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(QStringLiteral("(polje N)")), qPrintable(e.message()));
+                QCOMPARE(e.sqlState(), QStringLiteral("22021"));
+            }
+        }
+        dm.IBTransaction1.commit();
+        if (!refused.isEmpty()) {
+            QCOMPARE(d.committed("select count(*) from BOJE").toInt() + d.committed("select count(*) from VOZILA").toInt(), 0);
+            QCOMPARE(firstOutsideCp1250(text), refused);
+            return;
+        }
+        QCOMPARE(d.committed("select NAZIV_BOJE from BOJE").toString(), text);
+        QCOMPARE(d.committed("select DETALJNO from VOZILA").toString(), text);
+        QVERIFY(firstOutsideCp1250(text).isEmpty());
+    }
+
     // A file whose path holds Croatian letters: the name travels in the file system's
     // encoding (UTF-8), the column texts in Windows-1250.
     void croatianLettersInTheFilePath_data()

@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -339,6 +340,34 @@ private slots:
         TempStores::setMain("USER2", settings::ScramblePassword(QStringLiteral("tajna")));
         TOptionForm g;
         QCOMPARE(g.MaskEdit1->text(), QStringLiteral("tajna"));
+    }
+
+    // The machine-wide file holds the scrambled password: owner and group only, whether the
+    // dialog makes it or finds it world-readable from before.
+    void machineFileNotWorldReadable_data()
+    {
+        QTest::addColumn<bool>("existedOpen");
+        QTest::newRow("new file") << false;
+        QTest::newRow("world-readable before") << true;
+    }
+    void machineFileNotWorldReadable()
+    {
+        QFETCH(bool, existedOpen);
+        const QString file = settings::machineStore()->fileName();
+        if (existedOpen) {
+            TempStores::setMain(QStringLiteral("Tvrtka"), QStringLiteral("Stara tvrtka"));
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
+        TOptionForm f;
+        f.show();
+        f.MaskEdit1->setText(QStringLiteral("tajna"));
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        QVERIFY(env->dialogs.shown.empty());
+        const QFile::Permissions p = QFileInfo(file).permissions();
+        QCOMPARE(p & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+        QCOMPARE(p & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther), QFile::Permissions());
+        QCOMPARE(settings::decodeStoredPassword(TempStores::main("USER2").toString()), settings::ScramblePassword("tajna"));
     }
 
     void unwritableStoreWarnsOnce()
