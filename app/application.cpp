@@ -46,6 +46,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     installFontSubstitutions();
     loadToolkitTranslation(*this);
     setWindowIcon(QIcon(QStringLiteral(":/kavor/icons/logo.png")));
+    setDesktopFileName(QStringLiteral("kavor"));   // the desktop entry gives the window its icon
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

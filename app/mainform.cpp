@@ -3,6 +3,7 @@
 #include "app/aboutform.h"
 #include "app/application.h"
 #include "db/datamodule.h"
+#include "db/schema.h"
 #include "framework/dialogs.h"
 #include "settings/optionform.h"
 #include "settings/settingsstore.h"
@@ -10,6 +11,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -355,6 +359,8 @@ void TMainForm::ConnectDatabase()
     statusFailed_ = false;
     db::TDataModule1* dm = DataModule1;
     settings::TOptionForm* opt = OptionForm;
+    // a failure to create the database shows with the server's text, not as a wrong setting
+    if (opt) createUserDatabase(opt->connectionFields());
     try {
         if (!dm || !opt) throw db::DbError(QStringLiteral("Podatkovni modul nije stvoren."));
         if (dm->DB.isOpen()) dm->DB.close();
@@ -366,6 +372,24 @@ void TMainForm::ConnectDatabase()
     } catch (...) {
         fw::dialogs().message(QStringLiteral("Greška - baza nije dobro konfigurirana!\nRad nije moguć. Kontaktirajte autora!"),
                               fw::MessageKind::Error, this);
+    }
+}
+
+// An installed program's default database lives in the user's data folder, where nobody
+// but the program can put it: the first start creates it there, empty.
+void TMainForm::createUserDatabase(const db::ConnectionFields& fields)
+{
+    if (!fields.local || !settings::isUserDefaultDatabase(fields.path) || QFileInfo::exists(fields.path)) return;
+    QDir().mkpath(QFileInfo(fields.path).absolutePath());
+    db::Connection c;
+    try {
+        db::createDatabase(c, fields.path, fields.user.isEmpty() ? settings::kDefaultUser : fields.user);
+        c.close();
+    } catch (...) {
+        // no half-made database that the next start would take for a good one
+        if (c.isOpen()) c.close();
+        QFile::remove(fields.path);
+        throw;
     }
 }
 

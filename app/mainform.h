@@ -14,7 +14,7 @@ class QMenuBar;
 class QPushButton;
 class QStatusBar;
 class TAboutForm;
-namespace db { class TDataModule1; }
+namespace db { class TDataModule1; struct ConnectionFields; }
 namespace settings { class TOptionForm; }
 
 class TMainForm : public QWidget {
@@ -116,6 +116,7 @@ protected:
 
 private:
     void run(Opens what);
+    void createUserDatabase(const db::ConnectionFields& fields);
     void updateActions();
     std::map<Opens, std::function<void()>> opens_;
     std::function<void(const QDate&, const QDate&)> contracts_;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace settings {
 
@@ -77,11 +78,43 @@ QString decodeStoredPassword(const QString& stored)
 
 QString programFolder() { return QCoreApplication::applicationDirPath(); }
 
-QString defaultDatabasePath()
+static const QString kDatabaseFile = QStringLiteral("Baza/KAVOR.FDB");
+
+// The installed layout: <prefix>/bin/kavor and <prefix>/share/kavor/.
+static QString installedShareFolder(const QString& folder)
 {
-    return QDir(programFolder()).filePath(QStringLiteral("Baza/KAVOR.FDB"));
+    QDir bin(folder);
+    if (bin.dirName() != QLatin1String("bin")) return QString();
+    const QString share = QDir::cleanPath(bin.filePath(QStringLiteral("../share/kavor")));
+    return QFileInfo(share).isDir() ? share : QString();
 }
 
-QString defaultLogoPath() { return QDir(programFolder()).filePath(kLogoFileName); }
+bool dataBesideProgram(const QString& folder)
+{
+    // root may write /usr/bin; the layout says the program is installed all the same
+    return installedShareFolder(folder).isEmpty() && QFileInfo(folder).isWritable();
+}
+
+QString userDataFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(kOrganization + QLatin1Char('/') + kApplication);
+}
+
+QString defaultDatabasePath(const QString& folder)
+{
+    return QDir(dataBesideProgram(folder) ? folder : userDataFolder()).filePath(kDatabaseFile);
+}
+
+bool isUserDefaultDatabase(const QString& path)
+{
+    return !dataBesideProgram() && QDir::cleanPath(path) == QDir(userDataFolder()).filePath(kDatabaseFile);
+}
+
+QString defaultLogoPath()
+{
+    const QString share = installedShareFolder(programFolder());
+    return QDir(share.isEmpty() ? programFolder() : share).filePath(kLogoFileName);
+}
 
 } // namespace settings

@@ -33,8 +33,17 @@ QString decodeStoredPassword(const QString& stored);
 
 // Defaults.
 QString programFolder();              // the folder that holds the program file
-QString defaultDatabasePath();        // <program folder>/Baza/KAVOR.FDB
-QString defaultLogoPath();            // <program folder>/kavor_logo.bmp
+// An installed program (<prefix>/bin with its files in <prefix>/share/kavor) or one whose
+// folder cannot be written keeps its data in the user's data folder; a program started from
+// its build folder keeps it beside itself.
+bool dataBesideProgram(const QString& folder = programFolder());
+QString userDataFolder();             // ~/.local/share/Brelmor/Kavor (XDG_DATA_HOME when set)
+// <program folder or user data folder>/Baza/KAVOR.FDB
+QString defaultDatabasePath(const QString& folder = programFolder());
+// True when `path` is the default database kept in the user's data folder: the program
+// creates that one itself when it is missing (nobody else can put it there).
+bool isUserDefaultDatabase(const QString& path);
+QString defaultLogoPath();            // <program folder>/kavor_logo.bmp, installed: <prefix>/share/kavor/
 inline const QString kDefaultUser = QStringLiteral("SYSDBA");
 inline const QString kDefaultPassword = QStringLiteral("tribolen4");
 inline const QString kDefaultCompany = QStringLiteral("Auto Jadran d.o.o.");

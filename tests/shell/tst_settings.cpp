@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <unistd.h>
 #include <QtTest>
 #include <memory>
 
@@ -66,6 +68,39 @@ private slots:
         QVERIFY(!f.PageControl1->isTabVisible(3) && !f.PageControl1->isTabVisible(4));
         QVERIFY(!f.ListBox1->isVisible());
         QVERIFY(env->dialogs.shown.empty());
+    }
+
+    // Where the default database lives: beside a program started from its build folder,
+    // in the user's data folder for an installed one (<prefix>/bin beside <prefix>/share/kavor)
+    // and for one whose folder cannot be written.
+    void defaultDatabaseFolder_data()
+    {
+        QTest::addColumn<QString>("programFolder");
+        QTest::addColumn<QString>("makeFolders");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("build folder") << "build" << "" << false << true;
+        QTest::newRow("a bin folder of a build tree") << "bin" << "" << false << true;
+        QTest::newRow("installed") << "usr/bin" << "usr/share/kavor" << false << false;
+        QTest::newRow("folder not writable") << "opt/kavor" << "" << true << false;
+    }
+    void defaultDatabaseFolder()
+    {
+        QFETCH(QString, programFolder);
+        QFETCH(QString, makeFolders);
+        QFETCH(bool, readOnly);
+        QFETCH(bool, beside);
+        if (readOnly && ::geteuid() == 0) QSKIP("root writes every folder");
+        QTemporaryDir tree;
+        const QString folder = tree.filePath(programFolder);
+        QVERIFY(QDir().mkpath(folder));
+        if (!makeFolders.isEmpty()) QVERIFY(QDir().mkpath(tree.filePath(makeFolders)));
+        if (readOnly) QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        const QString expected = beside ? folder + QStringLiteral("/Baza/KAVOR.FDB")
+                                        : settings::userDataFolder() + QStringLiteral("/Baza/KAVOR.FDB");
+        QCOMPARE(settings::defaultDatabasePath(folder), expected);
+        QVERIFY(settings::userDataFolder().endsWith(QStringLiteral("/Brelmor/Kavor")));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     // Stored values and what the dialog shows after loading them.
