@@ -129,6 +129,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     Action13 = action("Action13", QStringLiteral("&Cjenik"), voz);
     Action6 = action("Action6", QStringLiteral("&Boje"), voz);
     Action11 = action("Action11", QStringLiteral("&O programu"), opr);
+    ActionUpozorenja = action("ActionUpozorenja", QStringLiteral("&Upozorenja"), voz);
 
     QMenu* mKor = ActionMainMenuBar1->addMenu(QStringLiteral("&Korisnici"));
     mKor->setObjectName(QStringLiteral("MenuKorisnici"));
@@ -150,6 +151,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     mVoz->addSeparator();
     mVoz->addAction(Action13);
     mVoz->addAction(Action6);
+    mVoz->addSeparator();
+    mVoz->addAction(ActionUpozorenja);
     QMenu* mOpr = ActionMainMenuBar1->addMenu(QStringLiteral("&O programu"));
     mOpr->setObjectName(QStringLiteral("MenuOProgramu"));
     mOpr->addAction(Action11);
@@ -166,6 +169,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     fw::connectGuarded(Action13, &QAction::triggered, this, &TMainForm::Action13Execute);
     fw::connectGuarded(Action6, &QAction::triggered, this, &TMainForm::Action6Execute);
     fw::connectGuarded(Action11, &QAction::triggered, this, &TMainForm::Action11Execute);
+    fw::connectGuarded(ActionUpozorenja, &QAction::triggered, this, &TMainForm::ActionUpozorenjaExecute);
 
     // buttons and counters
     MenuPanel = new QWidget;
@@ -271,6 +275,7 @@ void TMainForm::updateActions()
     BitBtn4->setEnabled(has(Opens::Vehicles));
     Action13->setEnabled(has(Opens::PriceList));
     Action6->setEnabled(has(Opens::Colours));
+    ActionUpozorenja->setEnabled(has(Opens::Alerts));
 }
 
 void TMainForm::run(Opens what)
@@ -286,6 +291,7 @@ void TMainForm::Action9Execute() { run(Opens::NewVehicle); }
 void TMainForm::Action10Execute() { run(Opens::Vehicles); }
 void TMainForm::Action13Execute() { run(Opens::PriceList); }
 void TMainForm::Action6Execute() { run(Opens::Colours); }
+void TMainForm::ActionUpozorenjaExecute() { run(Opens::Alerts); }
 
 void TMainForm::BitBtn2Click()
 {

@@ -52,6 +52,8 @@ public:
     QAction* Action13;   // Vozila / Cjenik
     QAction* Action6;    // Vozila / Boje
     QAction* Action11;   // O programu
+    // Beyond the described menu.
+    QAction* ActionUpozorenja;   // Vozila / Upozorenja
 
     // What the main window works with, handed over by the start-up (app/startup.cpp): the
     // about box, the data module and the settings dialog. Without the data module or the
@@ -71,6 +73,7 @@ public:
         Vehicles,       // Action10Execute: vehicle overview, non-modal
         PriceList,      // Action13Execute: price-list overview, non-modal
         Colours,        // Action6Execute: colour list, modal
+        Alerts,         // ActionUpozorenjaExecute: the fleet's alerts, non-modal
     };
     void attach(Opens what, std::function<void()> open);
     // The contract overview with its two date fields (BitBtn2Click, Action15Execute).
@@ -98,6 +101,7 @@ public slots:
     void Action13Execute();
     void Action6Execute();
     void Action11Execute();
+    void ActionUpozorenjaExecute();
 
 public:
     void RestoreWindowPosition();

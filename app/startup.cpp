@@ -73,8 +73,19 @@ Startup::Startup()
     FVozilaPregled->setPriceList(FCjenikPregled.get());
     FVozilaPregled->setServiceEditor(FServisUnos.get());
     FVozilaPregled->setInsuranceEditor(FOsiguranjeUnos.get());
-    FVozilaPregled->setRegistrationEditorMaker(
-        [](QWidget* owner) -> std::unique_ptr<fw::TFRepUnos> { return std::make_unique<vehicles::TFRegistracijeUnos>(owner); });
+    auto registrationEditor = [](QWidget* owner) -> std::unique_ptr<fw::TFRepUnos> {
+        return std::make_unique<vehicles::TFRegistracijeUnos>(owner);
+    };
+    FVozilaPregled->setRegistrationEditorMaker(registrationEditor);
+
+    // the windows beyond the described ones
+    FUpozorenja = std::make_unique<vehicles::TFUpozorenja>(MainForm.get());
+    FUpozorenja->setRegistrationEditorMaker(registrationEditor);
+    FUpozorenja->setServiceEditor(FServisUnos.get());
+    FUpozorenja->setInsuranceEditor(FOsiguranjeUnos.get());
+    FUpozorenja->setContractEditor(FUgovorUnos.get());
+    MainForm->attach(TMainForm::Opens::Alerts, [this] { FUpozorenja->showAlerts(); });
+    MainForm->attachStartCheck([this] { FUpozorenja->showIfAny(); });
 }
 
 void Startup::showNonModal(QWidget* w)

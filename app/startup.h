@@ -15,6 +15,7 @@
 #include "vehicles/cjenikunos.h"
 #include "vehicles/osiguranjeunos.h"
 #include "vehicles/servisunos.h"
+#include "vehicles/upozorenja.h"
 #include "vehicles/vozilapregled.h"
 #include "vehicles/vozilapromet.h"
 #include "vehicles/vozilounos.h"
@@ -52,6 +53,8 @@ public:
     std::unique_ptr<vehicles::TFBoje> FBoje;                            // 15 "Boje" (Opens::Colours)
     std::unique_ptr<contracts::TFUgovoriIsis> FUgovoriIsis;             // 16 "Ispis ugovora" (never shown itself)
     std::unique_ptr<vehicles::TFVozilaPromet> FVozilaPromet;            // 17 "Pregled prometa po vozilu" (never shown)
+    // Beyond the described windows, created after them:
+    std::unique_ptr<vehicles::TFUpozorenja> FUpozorenja;                // "Upozorenja" (Opens::Alerts, the start-up check)
 };
 
 } // namespace kavor

@@ -266,6 +266,8 @@ void ContractCharges::rowReset()
     const bool opened = active && !wasActive_;
     wasActive_ = active;
     if (opened && !row_->isEmpty() && row_->state() == db::Dataset::State::Browse) {
+        // a stored contract's own vehicle and date were checked when it was written
+        insuranceChecked_ = std::pair{integer("IDVOZILA"), row_->field(QStringLiteral("DATUM_UGOVORA")).asDate()};
         storedPrice_ = true;
         loadPending_ = true;
         storedKey_ = currentKey();
@@ -273,6 +275,7 @@ void ContractCharges::rowReset()
         storedRate_.reset();
         price_.close();
     } else if (!active || row_->state() == db::Dataset::State::Insert) {
+        insuranceChecked_.reset();
         storedPrice_ = false;
         loadPending_ = false;
     }
@@ -374,6 +377,7 @@ void ContractCharges::RefreshVehiclesAndPrice()
     } else if (!vehicles_.isEmpty()) {
         warnedPeriod_.reset();
     }
+    if (windowActive_ && windowActive_()) checkInsurance(date);
     if (!writable()) return;
     if (storedPrice_) {
         if (currentKey() == storedKey_) {
@@ -557,6 +561,46 @@ QString ContractCharges::vehicleText()
     for (int i = 0; i < vehicles_.recordCount(); ++i)
         if (vehicles_.valueAt(i, key).toInt() == v.asInt()) return vehicles_.valueAt(i, text).toString();
     return QString();
+}
+
+QStringList ContractCharges::insuranceSql()
+{
+    return {
+        QStringLiteral("select"),
+        QStringLiteral("  (select max(osiguranja.vrijedi_do) from osiguranja"),
+        QStringLiteral("     where osiguranja.idvozila = :idvozila and osiguranja.datum_osiguranja <= :datum) as osigurano_do,"),
+        QStringLiteral("  (select first 1 regoz.regoznaka from regoz where regoz.idvozila = :idvozila"),
+        QStringLiteral("     and :datum between regoz.vrijedi_od and regoz.vrijedi_do order by regoz.vrijedi_do desc) as regoznaka,"),
+        QStringLiteral("  (select vozila.marka || ' ' || vozila.tip from vozila where vozila.idvozila = :idvozila) as vozilo"),
+        QStringLiteral("from rdb$database"),
+    };
+}
+
+QString ContractCharges::insuranceProblem(int64_t vehicle, const QDate& date)
+{
+    db::Statement s(connection_, read_);
+    s.sql() = insuranceSql();
+    s.setParam(QStringLiteral("idvozila"), Value(vehicle));
+    s.setParam(QStringLiteral("datum"), Value(date));
+    s.execQuery();
+    const QDate insuredTo = s.field(QStringLiteral("OSIGURANO_DO")).toDate();
+    QString name = s.field(QStringLiteral("REGOZNAKA")).toString().trimmed();
+    if (name.isEmpty()) name = s.field(QStringLiteral("VOZILO")).toString().trimmed();
+    s.close();
+    if (!insuredTo.isValid() || insuredTo >= date) return QString();
+    return QStringLiteral("Pozor! Osiguranje vozila ") + name + QStringLiteral(" isteklo je ") + shortDate(insuredTo) +
+           QStringLiteral(" - vozilo na datum ugovora ") + shortDate(date) + QStringLiteral(" nije osigurano!");
+}
+
+void ContractCharges::checkInsurance(const QDate& date)
+{
+    const db::Field& v = row_->field(QStringLiteral("IDVOZILA"));
+    if (v.isNull() || v.asInt() <= 0 || !date.isValid()) return;
+    const std::pair<int64_t, QDate> key{v.asInt(), date};
+    if (insuranceChecked_ == key) return;
+    insuranceChecked_ = key;
+    const QString problem = insuranceProblem(key.first, key.second);
+    if (!problem.isEmpty()) warn(problem);
 }
 
 QString ContractCharges::priceProblem()

@@ -28,8 +28,9 @@ public:
         const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
                                            : (option.state & QStyle::State_Active) ? QPalette::Active
                                                                                    : QPalette::Inactive;
-        QBrush background = selected ? option.palette.brush(group, QPalette::Highlight)
-                                     : option.palette.brush(group, QPalette::Base);
+        QBrush background = option.palette.brush(group, QPalette::Base);
+        if (selected) background = option.palette.brush(group, QPalette::Highlight);
+        else if (const QColor c = rowColor(index.row()); c.isValid()) background = c;
         TThemeDBGrid::DrawCell cell{painter, option.rect, index.row(), index.column(),
                                     grid_->datasetModel()->fieldAt(index.column()), selected, background, &option};
         painter->save();
@@ -37,7 +38,17 @@ public:
         painter->restore();
     }
 
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->state & QStyle::State_Selected) return;
+        if (const QColor c = rowColor(index.row()); c.isValid()) option->backgroundBrush = c;
+    }
+
 private:
+    QColor rowColor(int row) const { return grid_->RowColor ? grid_->RowColor(row) : QColor(); }
+
     TThemeDBGrid* grid_;
 };
 

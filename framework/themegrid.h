@@ -8,6 +8,8 @@
 //    the painter, the cell rectangle, the row, the column, the field, whether the row is
 //    selected and the background brush the grid used for the cell (selection colour on the
 //    current row, else the ordinary background); drawFlatCheckBox() draws the check-box glyph;
+//  - colour whole rows by their data: set RowColor (an invalid colour keeps the ordinary
+//    background; the current row keeps the selection colour);
 //  - react to a double-click anywhere in the grid: connect to DblClick();
 //  - show a popup menu on the context-menu event (a right click leaves the current row and the
 //    selection as they are: the menu works on the row the user had);
@@ -86,6 +88,8 @@ public:
         const QStyleOptionViewItem* option;
     };
     std::function<void(const DrawCell&)> OnDrawColumnCell;
+    // The background of a row that is not the current one; invalid: the ordinary background.
+    std::function<QColor(int row)> RowColor;
 
     // The platform's flat check-box glyph, checked or not, in rect.
     static void drawFlatCheckBox(QPainter* painter, const QRect& rect, bool checked, const QWidget* widget);

@@ -13,6 +13,7 @@
 #include "framework/frgrid.h"
 #include "fixture.h"
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTimer>
@@ -353,6 +354,69 @@ private slots:
         e.show(40);
         QCOMPARE(e.w.DBEdit1->text(), QString("Vid Kos"));
         QCOMPARE(e.w.JMBG->text(), QString("07"));
+        e.w.reject();
+    }
+
+    // The warning for a vehicle whose insurance has run out by the contract date: insurance
+    // (days from today; none when both are 0) and contract date, and whether it warns.
+    void insuranceWarning_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("date");
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("ran out before the date") << -400 << -10 << 0 << true;
+        QTest::newRow("holds on the date") << -100 << 265 << 0 << false;
+        QTest::newRow("ends on the date") << -100 << 0 << 0 << false;
+        QTest::newRow("none recorded") << 0 << 0 << 0 << false;
+        QTest::newRow("contract dated while it held") << -400 << -10 << -20 << false;
+        QTest::newRow("only one taken after the date") << 5 << 370 << 0 << false;
+    }
+    void insuranceWarning()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, date);
+        QFETCH(bool, warns);
+        Env e;
+        if (from != 0 || to != 0)
+            e.d.exec({"insert into OSIGURANJA (IDOSIGURANJA, IDVOZILA, DATUM_OSIGURANJA, VRIJEDI_DO, OSIGURAVATELJ) values (1, 1, " +
+                      sqlDate(kToday.addDays(from)) + ", " + sqlDate(kToday.addDays(to)) + ", 'Osiguranje d.d.')"});
+        e.show(-1);
+        e.w.EnsureEditing();
+        e.w.IBQuery1.setValue("DATUM_UGOVORA", kToday.addDays(date));
+        e.chooseVehicle(1);
+        const QStringList expected = warns ? QStringList{"Pozor! Osiguranje vozila ZG 100-A isteklo je " +
+                                                         QLocale().toString(kToday.addDays(to), QLocale::ShortFormat) +
+                                                         " - vozilo na datum ugovora " +
+                                                         QLocale().toString(kToday.addDays(date), QLocale::ShortFormat) +
+                                                         " nije osigurano!"}
+                                           : QStringList{};
+        QCOMPARE(e.dialogs.texts("warning"), expected);
+        e.w.reject();
+    }
+
+    // Warned once for a vehicle and a date, not refused, and not again for the saved contract.
+    void insuranceWarningOnceAndNoRefusal()
+    {
+        Env e;
+        e.d.exec({"insert into OSIGURANJA (IDOSIGURANJA, IDVOZILA, DATUM_OSIGURANJA, VRIJEDI_DO, OSIGURAVATELJ) values (1, 1, " +
+                  sqlDate(kToday.addDays(-400)) + ", " + sqlDate(kToday.addDays(-10)) + ", 'Osiguranje d.d.')"});
+        e.show(-1);
+        e.dialogs.confirmAnswers = {false};   // no print-out
+        e.fill("9/24", 1, 3);
+        QCOMPARE(e.dialogs.texts("warning").size(), 1);
+        e.chooseVehicle(2);
+        e.chooseVehicle(1);   // another vehicle in between: the same pair warns again
+        QCOMPARE(e.dialogs.texts("warning").size(), 2);
+        QApplication::setActiveWindow(&e.w);
+        QTest::mouseClick(e.w.BSnimi, Qt::LeftButton);
+        QVERIFY2(!e.w.isVisible(), qPrintable(e.dialogs.texts().join("; ")));
+        const int id = e.d.committed("select max(IDUGOVORA) from UGOVORI").toInt32();
+        QCOMPARE(e.stored("IDVOZILA", id).toInt(), 1);
+        e.dialogs.clear();
+        e.show(id);
+        QCOMPARE(e.dialogs.texts("warning"), QStringList{});
         e.w.reject();
     }
 

@@ -73,6 +73,7 @@ private slots:
                                     "  P&ostavke...", "  -", "  &Izlazak iz programa",
                                     "&Ugovori", "  &Novi ugovor", "  &Dnevno poslovanje", "  &Mjesečno poslovanje",
                                     "&Vozila", "  &Novo vozilo", "  &Pregled vozila", "  -", "  &Cjenik", "  &Boje",
+                                    "  -", "  &Upozorenja",
                                     "&O programu", "  &O programu"}));
         QCOMPARE(m->Action4->property("category").toString(), QStringLiteral("Korisnici"));
         QCOMPARE(m->Action10->property("category").toString(), QStringLiteral("Vozila"));

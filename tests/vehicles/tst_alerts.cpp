@@ -1,0 +1,213 @@
+// The fleet's alerts in the running program: one case of each kind and cases not yet due, in
+// the order of urgency with their colours; the editor each row opens; shown at start only with
+// the start-up check ticked and something due; from the menu "Vozila"; and a picture.
+#include "app/startup.h"
+#include "app/testmain.h"
+#include "framework/dialogs.h"
+#include "framework/frgrid.h"
+#include "framework/repunos.h"
+#include "fixture.h"
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <memory>
+
+using kavor::Startup;
+using vehicles::TFUpozorenja;
+
+namespace {
+
+const QDate kToday = QDate::currentDate();
+QString day(int offset) { return "'" + kToday.addDays(offset).toString(Qt::ISODate) + "'"; }
+
+QString vehicle(int id, const QString& make, const char* active = "DA")
+{
+    return QStringLiteral("insert into VOZILA (IDVOZILA, MARKA, TIP, BOJA, MOTOR, SASIJA, AKTIVNO) values (%1, '%2', 'T', 0, 'M', 'S', '%3')")
+        .arg(id).arg(make, QLatin1String(active));
+}
+QString registration(int id, const QString& plate, int from, int to)
+{
+    return "insert into REGOZ (REGOZNAKA, IDVOZILA, VRIJEDI_OD, VRIJEDI_DO, STANJEKM) values ('" + plate + "', " +
+           QString::number(id) + ", " + day(from) + ", " + day(to) + ", 0)";
+}
+QString insurance(int key, int id, int from, int to)
+{
+    return QStringLiteral("insert into OSIGURANJA (IDOSIGURANJA, IDVOZILA, DATUM_OSIGURANJA, VRIJEDI_DO, OSIGURAVATELJ) values (%1, %2, ")
+               .arg(key).arg(id) + day(from) + ", " + day(to) + ", 'Osiguranje d.d.')";
+}
+QString service(int id, int date, const QString& next, const QString& by)
+{
+    return "insert into SERVISI (IDVOZILA, DATUM, SERVISER, TROSAK, DATUM_SLJEDECEG) values (" + QString::number(id) + ", " +
+           day(date) + ", '" + by + "', 100, " + next + ")";
+}
+QString contract(int key, int id, int date, int days, const QString& returned)
+{
+    return QStringLiteral("insert into UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA, KOL_DANA, DATUM_ZAVRSETKA) "
+                          "values (%1, '%1/26', %2, 1, ")
+               .arg(key).arg(id) + day(date) + ", " + QString::number(days) + ", " + returned + ")";
+}
+
+// One case of each kind, and beside them what is not (yet) an alert.
+QStringList fleet()
+{
+    return {
+        "insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) values (1, 'Ana Horvat', 'NE', 'Split')",
+        // 1: the latest registration ran out 5 days ago (an older one before it)
+        vehicle(1, "Opel"), registration(1, "ZG 1-A", -735, -371), registration(1, "ZG 1-A", -370, -5),
+        // 2: insurance runs out in 3 days; an earlier one ran out long ago
+        vehicle(2, "Fiat"), registration(2, "ZG 2-B", -100, 200), insurance(1, 2, -800, -435), insurance(2, 2, -362, 3),
+        // 3: the latest service sets the next one in 10 days; an older one set a day long past
+        vehicle(3, "Kia"), registration(3, "ZG 3-C", -100, 200), service(3, -300, day(-100), "Stari servis"),
+        service(3, -60, day(10), "Novi servis"),
+        // 4: an open rental of 3 days from 10 days ago is 7 days overdue; its next one is not
+        vehicle(4, "Ford"), registration(4, "ZG 4-D", -100, 200), contract(1, 4, -10, 3, "null"),
+        contract(2, 4, -40, 3, day(-37)),
+        // 5: nothing due yet: registration in 100 days, insurance in 40, service in 20, a rental
+        //    planned to come back in 3 days, a service without a next date
+        vehicle(5, "Seat"), registration(5, "ZG 5-E", -100, 100), insurance(3, 5, -325, 40),
+        service(5, -200, day(20), "Servis"), contract(3, 5, -2, 5, "null"), vehicle(6, "Audi"),
+        registration(6, "ZG 6-F", -100, 200), service(6, -5, "null", "Bez roka"),
+        // 7: an inactive vehicle is not the fleet's concern
+        vehicle(7, "Lada", "NE"), registration(7, "ZG 7-G", -400, -30),
+    };
+}
+
+} // namespace
+
+class TstAlerts : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testing_support::ProgramFixture> env;
+
+private slots:
+    void init() { env = std::make_unique<testing_support::ProgramFixture>(); }
+    void cleanup() { env.reset(); }
+
+    void eachKindInOrderOfUrgency()
+    {
+        env->db.exec(fleet());
+        Startup s;
+        s.MainForm->show();
+        TFUpozorenja* w = s.FUpozorenja.get();
+        QVERIFY(!w->isVisible());   // the start-up check is not ticked
+        s.MainForm->ActionUpozorenja->trigger();
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Upozorenja"));
+        db::Dataset& list = w->IBQueryUpozorenja;
+        QStringList rows;
+        for (int i = 0; i < list.recordCount(); ++i) {
+            list.setRecNo(i);
+            rows << list.value("REGOZNAKA").toString().trimmed() + " | " + list.value("UPOZORENJE").toString() + " | " +
+                        list.value("DATUM").toDate().toString(Qt::ISODate) + " | " + list.value("ROK").toString() + " | " +
+                        w->TFrGridUpozorenja->Grid->RowColor(i).name();
+        }
+        const QString red = TFUpozorenja::rowColour(-1).name(), orange = TFUpozorenja::rowColour(7).name();
+        QCOMPARE(rows, (QStringList{
+                           "ZG 4-D | Vozilo nije vraćeno (ugovor 1/26) | " + kToday.addDays(-7).toString(Qt::ISODate) + " | prije 7 dana | " + red,
+                           "ZG 1-A | Registracija je istekla | " + kToday.addDays(-5).toString(Qt::ISODate) + " | prije 5 dana | " + red,
+                           "ZG 2-B | Osiguranje ističe | " + kToday.addDays(3).toString(Qt::ISODate) + " | za 3 dana | " + orange,
+                           "ZG 3-C | Servis je na redu | " + kToday.addDays(10).toString(Qt::ISODate) + " | za 10 dana | #000000",
+                       }));
+        QCOMPARE(w->LStanje->text(), "Stanje na dan " + QLocale().toString(kToday, QLocale::ShortFormat) + ": 4 upozorenja");
+        QVERIFY(env->dialogs.shown.empty());
+    }
+
+    void textsOfDays_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("today") << 0 << "danas";
+        QTest::newRow("one") << 1 << "za 1 dan";
+        QTest::newRow("two") << 2 << "za 2 dana";
+        QTest::newRow("eleven") << 11 << "za 11 dana";
+        QTest::newRow("twenty-one") << 21 << "za 21 dan";
+        QTest::newRow("a day ago") << -1 << "prije 1 dan";
+        QTest::newRow("five days ago") << -5 << "prije 5 dana";
+    }
+    void textsOfDays()
+    {
+        QFETCH(int, days);
+        QFETCH(QString, text);
+        QCOMPARE(TFUpozorenja::daysText(days), text);
+    }
+
+    // A double-click opens the editor that settles the row, and the list is read again.
+    void doubleClickOpensTheRightEditor()
+    {
+        env->db.exec(fleet());
+        Startup s;
+        s.MainForm->show();
+        TFUpozorenja* w = s.FUpozorenja.get();
+        w->showAlerts();
+        struct Expect { QString table; int tag; int vehicle; };
+        const std::vector<Expect> expected = {{"UGOVORI", 1, 4}, {"REGOZ", -1, 1}, {"OSIGURANJA", -1, 2}, {"SERVISI", -1, 3}};
+        for (size_t i = 0; i < expected.size(); ++i) {
+            w->IBQueryUpozorenja.setRecNo(int(i));
+            QString table;
+            int tag = 0, vehicle = 0;
+            QTimer::singleShot(0, qApp, [&] {
+                auto* editor = qobject_cast<fw::TFRepUnos*>(QApplication::activeModalWidget());
+                QVERIFY(editor);
+                tag = editor->Tag;
+                if (editor == s.FUgovorUnos.get()) {
+                    table = "UGOVORI";
+                    vehicle = s.FUgovorUnos->IBQuery1.value("IDVOZILA").toInt32();
+                } else {
+                    table = editor->TableName;
+                    vehicle = editor->KeyValue.at(0).toInt32();
+                }
+                editor->reject();
+            });
+            emit w->TFrGridUpozorenja->Grid->DblClick();
+            QCOMPARE(table, expected[i].table);
+            QCOMPARE(tag, expected[i].tag);
+            QCOMPARE(vehicle, expected[i].vehicle);
+            QCOMPARE(w->IBQueryUpozorenja.recordCount(), 4);
+        }
+        // the rental returned from elsewhere leaves the list at its next reading
+        env->db.exec({"update UGOVORI set DATUM_ZAVRSETKA = " + day(0) + " where IDUGOVORA = 1"});
+        s.MainForm->ActionUpozorenja->trigger();
+        QCOMPARE(w->IBQueryUpozorenja.recordCount(), 3);
+        QVERIFY2(env->dialogs.texts("error").isEmpty(), qPrintable(env->dialogs.texts("error").join("; ")));
+    }
+
+    // Shown after the counters at start only when the check is ticked and something is due.
+    void startUpCheck_data()
+    {
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<bool>("due");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("ticked, something due") << 1 << true << true;
+        QTest::newRow("ticked, nothing due") << 1 << false << false;
+        QTest::newRow("not ticked, something due") << 0 << true << false;
+    }
+    void startUpCheck()
+    {
+        QFETCH(int, flag);
+        QFETCH(bool, due);
+        QFETCH(bool, shown);
+        testing_support::TempStores::setMain("StartCheck", flag);
+        env->db.exec({vehicle(1, "Opel"), registration(1, "ZG 1-A", -100, due ? 20 : 200)});
+        Startup s;
+        s.MainForm->show();
+        QCOMPARE(s.MainForm->StatUkVozila->text(), QStringLiteral("1"));
+        QCOMPARE(s.FUpozorenja->isVisible(), shown);
+        if (shown) QCOMPARE(s.FUpozorenja->IBQueryUpozorenja.recordCount(), 1);
+        QVERIFY(env->dialogs.shown.empty());
+    }
+
+    void picture()
+    {
+        testing_support::DemoFixture demo(QStringLiteral(KAVOR_BUILD_DIR));
+        QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
+        TFUpozorenja w;
+        w.showAlerts();
+        QVERIFY(w.IBQueryUpozorenja.recordCount() > 0);
+        QCoreApplication::processEvents();
+        QVERIFY(w.grab().save(demo.picture(QStringLiteral("upozorenja.png"))));
+        QVERIFY2(demo.dialogs.texts("error").isEmpty(), qPrintable(demo.dialogs.texts("error").join("; ")));
+    }
+};
+
+KAVOR_APP_TEST_MAIN(TstAlerts)
+#include "tst_alerts.moc"

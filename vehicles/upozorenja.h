@@ -1,0 +1,98 @@
+#pragma once
+// TFUpozorenja "Upozorenja": what of the fleet falls due, one row each, the most urgent first:
+// the latest registration and the latest insurance of each active vehicle that has run out or
+// runs out within 30 days, the next service of its latest service that is due within 14 days
+// or was missed, and the open rentals whose planned return (contract date + days) has passed.
+// Rows already past their date are red, rows due within 7 days orange.
+//
+// Shown from the menu "Vozila" and, when the settings' start-up check is ticked, after the
+// main window's counters when anything is due. A double-click opens the editor that settles
+// the row: a new registration, insurance or service of the vehicle, or the overdue contract;
+// the list is read again when it returns. The editors are handed in by the start-up:
+//
+//   alerts->setRegistrationEditorMaker(...);   // one registration editor per use
+//   alerts->setServiceEditor(serviceEditor);   alerts->setInsuranceEditor(insuranceEditor);
+//   alerts->setContractEditor(contractEditor);
+//   mainForm->attachStartCheck([alerts] { alerts->showIfAny(); });
+#include "db/dataset.h"
+#include <QColor>
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace fw {
+class TFRepUnos;
+class TFrGrid;
+}
+
+namespace vehicles {
+
+class TFUpozorenja : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFUpozorenja(QWidget* parent = nullptr);
+    ~TFUpozorenja() override;
+
+    // What a row is about (the column VRSTA).
+    enum Kind { Registration = 1, Insurance = 2, Service = 3, OverdueRental = 4 };
+    // How far ahead each kind is looked at, in days, and what counts as soon.
+    static constexpr int kRegistrationDays = 30, kInsuranceDays = 30, kServiceDays = 14, kSoonDays = 7;
+
+    // The list's statement, with the parameters danas, rok_registracije, rok_osiguranja and
+    // rok_servisa (today and the last day looked at for each kind).
+    static QStringList alertsSql();
+    // "za 5 dana", "danas", "prije 3 dana".
+    static QString daysText(int days);
+    // What is due, as the list says it.
+    static QString whatText(int kind, int days, const QString& contractNumber);
+    // The row's colour by its days left: red when past, orange within 7 days, else none.
+    static QColor rowColour(int days);
+
+    void setRegistrationEditorMaker(std::function<std::unique_ptr<fw::TFRepUnos>(QWidget*)> make)
+    {
+        makeRegistrationEditor_ = std::move(make);
+    }
+    void setServiceEditor(fw::TFRepUnos* e) { FServisUnos_ = e; }
+    void setInsuranceEditor(fw::TFRepUnos* e) { FOsiguranjeUnos_ = e; }
+    void setContractEditor(fw::TFRepUnos* e) { FUgovorUnos_ = e; }
+
+    // Shows the window (or brings it to the front) with the list read anew.
+    void showAlerts();
+    // The start-up check: reads the list and shows the window only when it is not empty.
+    // True when shown.
+    bool showIfAny();
+    // Reads the list for today.
+    void RefreshAlerts();
+
+    db::Dataset IBQueryUpozorenja;
+
+    QFrame* PanelTop = nullptr;
+    QLabel* LStanje = nullptr;        // "Stanje na dan …"
+    fw::TFrGrid* TFrGridUpozorenja = nullptr;
+    QPushButton* BPovratak = nullptr;
+
+    void TFrGridUpozorenjaDblClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void defineList();
+    void calcFields(db::Dataset& d);
+    void updateCount();
+    void openEditor(fw::TFRepUnos* editor, const QString& table, const QString& keyFields,
+                    std::initializer_list<db::Value> key);
+    std::function<std::unique_ptr<fw::TFRepUnos>(QWidget*)> makeRegistrationEditor_;
+    fw::TFRepUnos* FServisUnos_ = nullptr;
+    fw::TFRepUnos* FOsiguranjeUnos_ = nullptr;
+    fw::TFRepUnos* FUgovorUnos_ = nullptr;
+    QDate readFor_;          // the day the list was read for
+    bool freshlyRead_ = false;   // read just before showing: the showing does not read again
+    bool placed_ = false;
+};
+
+} // namespace vehicles
