@@ -228,11 +228,13 @@ void Transaction::forget()
 void Transaction::commit()
 {
     if (!handle_) return;
-    closeUsers();
     fb::Status st;
     handle_->commit(&st);    // releases the interface on success
+    // A commit that failed (the server went away) leaves the transaction as it was, and its
+    // datasets open with what they hold: the window keeps the user's input.
     st.check();
     handle_ = nullptr;
+    closeUsers();
 }
 
 void Transaction::commitRetaining()
