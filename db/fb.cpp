@@ -1,5 +1,6 @@
 #include "db/fb.h"
 #include "db/cp1250.h"
+#include <algorithm>
 #include <iberror.h>
 #include <ibase.h>
 #include <QStringDecoder>
@@ -55,6 +56,22 @@ static QString serverText(const char* text)
     return utf8.hasError() ? fromCp1250(bytes) : decoded;
 }
 
+// A value the database does not take (too long, out of range, not a number or date) is
+// explained in Croatian on the first line; the server's own text follows.
+static QString inputHint(const std::vector<long>& codes)
+{
+    auto has = [&codes](long c) { return std::find(codes.begin(), codes.end(), c) != codes.end(); };
+    if (has(isc_string_truncation))
+        return QStringLiteral("Tekst je duži nego što polje u bazi može primiti; skratite ga.\n");
+    if (has(isc_numeric_out_of_range) || has(isc_arith_except))
+        return QStringLiteral("Broj je izvan raspona koji polje u bazi može primiti.\n");
+    if (has(isc_date_range_exceeded))
+        return QStringLiteral("Datum je izvan raspona koji baza može primiti.\n");
+    if (has(isc_convert_error))
+        return QStringLiteral("Vrijednost se ne može pretvoriti u vrstu podatka polja u bazi.\n");
+    return {};
+}
+
 DbError errorFrom(IStatus* status)
 {
     char text[2048];
@@ -70,7 +87,8 @@ DbError errorFrom(IStatus* status)
     char state[FB_SQLSTATE_SIZE] = {};
     fb_sqlstate(state, reinterpret_cast<const ISC_STATUS*>(vec));
     long sqlCode = isc_sqlcode(reinterpret_cast<const ISC_STATUS*>(vec));
-    return DbError(serverText(text), sqlCode, QString::fromLatin1(state), std::move(codes));
+    const QString message = inputHint(codes) + serverText(text);
+    return DbError(message, sqlCode, QString::fromLatin1(state), std::move(codes));
 }
 
 } // namespace db::fb
