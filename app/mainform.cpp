@@ -130,6 +130,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     Action6 = action("Action6", QStringLiteral("&Boje"), voz);
     Action11 = action("Action11", QStringLiteral("&O programu"), opr);
     ActionUpozorenja = action("ActionUpozorenja", QStringLiteral("&Upozorenja"), voz);
+    ActionRaspored = action("ActionRaspored", QStringLiteral("&Raspored vozila"), ugo);
 
     QMenu* mKor = ActionMainMenuBar1->addMenu(QStringLiteral("&Korisnici"));
     mKor->setObjectName(QStringLiteral("MenuKorisnici"));
@@ -144,6 +145,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     mUgo->addAction(Action5);
     mUgo->addAction(Action7);
     mUgo->addAction(Action15);
+    mUgo->addSeparator();
+    mUgo->addAction(ActionRaspored);
     QMenu* mVoz = ActionMainMenuBar1->addMenu(QStringLiteral("&Vozila"));
     mVoz->setObjectName(QStringLiteral("MenuVozila"));
     mVoz->addAction(Action9);
@@ -170,6 +173,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     fw::connectGuarded(Action6, &QAction::triggered, this, &TMainForm::Action6Execute);
     fw::connectGuarded(Action11, &QAction::triggered, this, &TMainForm::Action11Execute);
     fw::connectGuarded(ActionUpozorenja, &QAction::triggered, this, &TMainForm::ActionUpozorenjaExecute);
+    fw::connectGuarded(ActionRaspored, &QAction::triggered, this, &TMainForm::ActionRasporedExecute);
 
     // buttons and counters
     MenuPanel = new QWidget;
@@ -276,6 +280,7 @@ void TMainForm::updateActions()
     Action13->setEnabled(has(Opens::PriceList));
     Action6->setEnabled(has(Opens::Colours));
     ActionUpozorenja->setEnabled(has(Opens::Alerts));
+    ActionRaspored->setEnabled(has(Opens::Timeline));
 }
 
 void TMainForm::run(Opens what)
@@ -292,6 +297,7 @@ void TMainForm::Action10Execute() { run(Opens::Vehicles); }
 void TMainForm::Action13Execute() { run(Opens::PriceList); }
 void TMainForm::Action6Execute() { run(Opens::Colours); }
 void TMainForm::ActionUpozorenjaExecute() { run(Opens::Alerts); }
+void TMainForm::ActionRasporedExecute() { run(Opens::Timeline); }
 
 void TMainForm::BitBtn2Click()
 {

@@ -54,6 +54,7 @@ public:
     QAction* Action11;   // O programu
     // Beyond the described menu.
     QAction* ActionUpozorenja;   // Vozila / Upozorenja
+    QAction* ActionRaspored;     // Ugovori / Raspored vozila
 
     // What the main window works with, handed over by the start-up (app/startup.cpp): the
     // about box, the data module and the settings dialog. Without the data module or the
@@ -74,6 +75,7 @@ public:
         PriceList,      // Action13Execute: price-list overview, non-modal
         Colours,        // Action6Execute: colour list, modal
         Alerts,         // ActionUpozorenjaExecute: the fleet's alerts, non-modal
+        Timeline,       // ActionRasporedExecute: the availability timeline, non-modal
     };
     void attach(Opens what, std::function<void()> open);
     // The contract overview with its two date fields (BitBtn2Click, Action15Execute).
@@ -102,6 +104,7 @@ public slots:
     void Action6Execute();
     void Action11Execute();
     void ActionUpozorenjaExecute();
+    void ActionRasporedExecute();
 
 public:
     void RestoreWindowPosition();

@@ -86,6 +86,9 @@ Startup::Startup()
     FUpozorenja->setContractEditor(FUgovorUnos.get());
     MainForm->attach(TMainForm::Opens::Alerts, [this] { FUpozorenja->showAlerts(); });
     MainForm->attachStartCheck([this] { FUpozorenja->showIfAny(); });
+    FRaspored = std::make_unique<contracts::TFRaspored>(MainForm.get());
+    FRaspored->setEditor(FUgovorUnos.get());
+    MainForm->attach(TMainForm::Opens::Timeline, [this] { FRaspored->showMonth(QDate::currentDate()); });
 }
 
 void Startup::showNonModal(QWidget* w)

@@ -5,6 +5,7 @@
 #include "app/mainform.h"
 #include "customers/korisnicipregled.h"
 #include "contracts/ugovoriisis.h"
+#include "contracts/raspored.h"
 #include "contracts/ugovoripregled.h"
 #include "contracts/ugovorunos.h"
 #include "customers/korisnikunos.h"
@@ -55,6 +56,7 @@ public:
     std::unique_ptr<vehicles::TFVozilaPromet> FVozilaPromet;            // 17 "Pregled prometa po vozilu" (never shown)
     // Beyond the described windows, created after them:
     std::unique_ptr<vehicles::TFUpozorenja> FUpozorenja;                // "Upozorenja" (Opens::Alerts, the start-up check)
+    std::unique_ptr<contracts::TFRaspored> FRaspored;                   // "Raspored vozila" (Opens::Timeline)
 };
 
 } // namespace kavor

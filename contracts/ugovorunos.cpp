@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -443,6 +444,7 @@ void TFUgovorUnos::FormShow()
     if (Tag == -1) {
         openRow(-1);
         IBQuery1.append();   // the new-contract defaults
+        if (preset_) applyPreset();
     } else {
         OpenContract();
     }
@@ -469,6 +471,46 @@ void TFUgovorUnos::newContractDefaults()
     VALUTA_OSTECENJA->setValue(today, true);
     SatiOd->setEmptyWith(today, QTime(8, 0));
     SatiDo->setEmptyWith(today, QTime(8, 0));
+}
+
+int TFUgovorUnos::newContractFor(const QDate& date, int vehicle, const QString& vehicleName)
+{
+    preset_ = Preset{date, vehicle, vehicleName};
+    Tag = -1;
+    const int result = exec();
+    preset_.reset();
+    return result;
+}
+
+QString TFUgovorUnos::notFreeText(const QString& vehicleName, const QDate& date)
+{
+    return QStringLiteral("Pozor! Vozilo ") + vehicleName + QStringLiteral(" nije slobodno za datum ") +
+           QLocale().toString(date, QLocale::ShortFormat) + QStringLiteral("!");
+}
+
+// The date first (it reads the free vehicles of that date), then the vehicle when it is listed.
+// An empty list has the editor's own warning when the window becomes active.
+void TFUgovorUnos::applyPreset()
+{
+    const Preset p = *preset_;
+    preset_.reset();
+    DATUM_UGOVORA->setValue(p.date);
+    IBQuery1.setValue(QStringLiteral("DATUM_UGOVORA"), Value(p.date));
+    if (!charges) return;
+    db::Dataset& free = charges->vehicles();
+    if (!free.isActive() || free.isEmpty()) return;
+    const db::Field& key = free.field(QStringLiteral("IDVOZILA"));
+    for (int i = 0; i < free.recordCount(); ++i) {
+        if (free.valueAt(i, key).toInt() == p.vehicle) {
+            IBQuery1.setValue(QStringLiteral("IDVOZILA"), Value(p.vehicle));
+            return;
+        }
+    }
+    // shown once the window is up (it is being shown now)
+    const QString text = notFreeText(p.vehicleName, p.date);
+    QMetaObject::invokeMethod(this, [this, text] {
+        if (isVisible()) fw::guard([&] { fw::dialogs().warning(text, this); });
+    }, Qt::QueuedConnection);
 }
 
 void TFUgovorUnos::OpenContract()

@@ -6,6 +6,7 @@
 //
 //   editor->Tag = -1;  editor->exec();       // a new contract
 //   editor->Tag = id;  editor->exec();       // an existing one
+//   editor->newContractFor(date, vehicle, "ZG 100-A");   // a new one of that date and vehicle
 //
 // The customer editor ("Novi") and the print-out ("Želite li ispisati ugovor?") are handed in
 // by the start-up.
@@ -15,6 +16,7 @@
 #include "framework/repunos.h"
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -105,6 +107,12 @@ public:
 
     static QStringList paymentMethods();
 
+    // A new contract dated `date` with `vehicle` chosen when it is free on that date by the
+    // free-vehicle rule; otherwise the contract keeps no vehicle and the warning notFreeText
+    // names `vehicleName`. Shown modally; returns the modal result.
+    int newContractFor(const QDate& date, int vehicle, const QString& vehicleName);
+    static QString notFreeText(const QString& vehicleName, const QDate& date);
+
     void EnsureEditing();
     void OpenContract();
     void BKorisniciClick();
@@ -127,12 +135,19 @@ private:
     void buildLateness();
     void buildPayments(QVBoxLayout* page);
     void newContractDefaults();
+    void applyPreset();
     void openRow(int id);
     void setIfChanged(const char* column, const db::Value& v);
     void takeCustomer(int id, const QString& name, const QString& jmbg, const db::Decimal& rabat);
     bool refuse(const QString& text, QWidget* focus);
     customers::TFKorisnikUnos* FKorisnikUnos_ = nullptr;
     std::function<void(int)> print_;
+    struct Preset {
+        QDate date;
+        int vehicle = 0;
+        QString vehicleName;
+    };
+    std::optional<Preset> preset_;   // newContractFor's date and vehicle, for the next showing
 };
 
 } // namespace contracts

@@ -162,6 +162,9 @@ CREATE INDEX IX_UGOVORI_VOZILO_POVRATAK ON UGOVORI (IDVOZILA, DATUM_ZAVRSETKA);
 /* a vehicle's contracts up to a date: lets the free-vehicle rule read one vehicle's
    contracts instead of every contract up to the date */
 CREATE INDEX IX_UGOVORI_VOZILO_DATUM ON UGOVORI (IDVOZILA, DATUM_UGOVORA);
+/* contracts by return date, and the open ones (no return date): the timeline reads a month's
+   contracts by it */
+CREATE INDEX IX_UGOVORI_POVRATAK ON UGOVORI (DATUM_ZAVRSETKA);
 CREATE INDEX IX_REGOZ_VOZILO_VRIJEDI ON REGOZ (IDVOZILA, VRIJEDI_DO);
 CREATE INDEX IX_CJENIK_VOZILO_DANA ON CJENIK (IDVOZILA, DO_DANA);
 CREATE INDEX IX_CJENIK_VOZILO_DATUM ON CJENIK (IDVOZILA, DATUMCJENE);

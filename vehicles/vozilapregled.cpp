@@ -60,10 +60,19 @@ QStringList TFVozilaPregled::vehicleListSql(Filter filter)
                        QStringLiteral("else 'NE'"),
                        QStringLiteral("end slobodno"),
                        QStringLiteral("from VOZILA")};
-    if (filter == Filter::Active) sql << QStringLiteral("WHERE AKTIVNO='DA'");
-    if (filter == Filter::Inactive) sql << QStringLiteral("WHERE AKTIVNO='NE'");
+    if (filter != Filter::All) sql << filterLine(filter);
     sql << QStringLiteral("ORDER BY IDVOZILA");
     return sql;
+}
+
+QString TFVozilaPregled::filterLine(Filter filter)
+{
+    switch (filter) {
+    case Filter::Active: return QStringLiteral("WHERE AKTIVNO='DA'");
+    case Filter::Inactive: return QStringLiteral("WHERE AKTIVNO='NE'");
+    case Filter::All: break;
+    }
+    return QString();
 }
 
 // Each contract of the period once: the plate is that of the registration valid on the

@@ -55,6 +55,8 @@ public:
 
     enum class Filter { All, Active, Inactive };
     static QStringList vehicleListSql(Filter filter);
+    // The filter's line of the vehicle list ("WHERE AKTIVNO='DA'" …; empty for all).
+    static QString filterLine(Filter filter);
     static QStringList contractListSql();
 
     // Lists

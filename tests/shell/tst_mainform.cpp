@@ -72,6 +72,7 @@ private slots:
         QCOMPARE(menu, (QStringList{"&Korisnici", "  &Novi korisnik", "  &Pregled i pretraživanje", "  -",
                                     "  P&ostavke...", "  -", "  &Izlazak iz programa",
                                     "&Ugovori", "  &Novi ugovor", "  &Dnevno poslovanje", "  &Mjesečno poslovanje",
+                                    "  -", "  &Raspored vozila",
                                     "&Vozila", "  &Novo vozilo", "  &Pregled vozila", "  -", "  &Cjenik", "  &Boje",
                                     "  -", "  &Upozorenja",
                                     "&O programu", "  &O programu"}));

@@ -1,0 +1,252 @@
+// The availability timeline: the rule of a bar, the bars of closed, open and overdue contracts
+// across a month's boundaries as read from the database, the greyed days without a valid
+// registration, a double-click on an empty day opening a new contract for that vehicle and
+// date, the menu "Ugovori", and a picture with the demo data.
+#include "app/startup.h"
+#include "app/testmain.h"
+#include "contracts/raspored.h"
+#include "contracts/ugovorunos.h"
+#include "customers/korisnikunos.h"
+#include "framework/datepicker.h"
+#include "framework/dbcontrols.h"
+#include "framework/dialogs.h"
+#include "fixture.h"
+#include <QAction>
+#include <QLabel>
+#include <QTimer>
+#include <memory>
+
+using contracts::RentalState;
+using kavor::Startup;
+using contracts::TFRaspored;
+using contracts::TimelineMonth;
+
+namespace {
+
+const QDate kToday = QDate::currentDate();
+// the month before today's: every date of it is past
+const QDate kFirst = QDate(kToday.year(), kToday.month(), 1).addMonths(-1);
+const QDate kLast = kFirst.addDays(kFirst.daysInMonth() - 1);
+
+QString sql(const QDate& d) { return "'" + d.toString(Qt::ISODate) + "'"; }
+QString vehicle(int id, const char* active = "DA")
+{
+    return QStringLiteral("insert into VOZILA (IDVOZILA, MARKA, TIP, BOJA, MOTOR, SASIJA, AKTIVNO) values (%1, 'Marka%1', 'Tip', 0, 'M', 'S', '%2')")
+        .arg(id).arg(QLatin1String(active));
+}
+QString registration(int id, const QDate& from, const QDate& to)
+{
+    return QStringLiteral("insert into REGOZ (REGOZNAKA, IDVOZILA, VRIJEDI_OD, VRIJEDI_DO, STANJEKM) values ('ZG %1', %1, ").arg(id) +
+           sql(from) + ", " + sql(to) + ", 0)";
+}
+QString contract(int key, int id, const QDate& date, int days, const QDate& returned = {})
+{
+    return QStringLiteral("insert into UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA, KOL_DANA, DATUM_ZAVRSETKA, SVEUKUPNO) "
+                          "values (%1, '%1/26', %2, 1, ").arg(key).arg(id) +
+           sql(date) + ", " + QString::number(days) + ", " + (returned.isValid() ? sql(returned) : QStringLiteral("null")) + ", 100)";
+}
+int dayOf(const QDate& first, const QDate& d) { return int(first.daysTo(d)); }
+
+struct Bar {
+    int contract, firstDay, lastDay;
+    RentalState state;
+    bool operator==(const Bar&) const = default;
+};
+
+QList<Bar> barsOf(const TimelineMonth& m, int row)
+{
+    QList<Bar> out;
+    for (int b : m.rows[size_t(row)].bars) {
+        const contracts::TimelineBar& x = m.bars[size_t(b)];
+        out << Bar{x.contract, x.firstDay, x.lastDay, x.span.state};
+    }
+    return out;
+}
+
+} // namespace
+
+QT_BEGIN_NAMESPACE
+namespace QTest {
+template <> char* toString(const Bar& b)
+{
+    return qstrdup(QStringLiteral("{%1 %2..%3 %4}").arg(b.contract).arg(b.firstDay).arg(b.lastDay).arg(int(b.state)).toUtf8());
+}
+}
+QT_END_NAMESPACE
+
+class TstTimeline : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testing_support::ProgramFixture> env;
+
+    void fixture()
+    {
+        const QDate a = kFirst.addDays(-3);
+        env->db.exec({
+            "insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) values (1, 'Ana Horvat', 'NE', 'Split')",
+            // 1: registered except days 10 to 14 of the month; a contract returned on day 1
+            //    after starting in the month before, one inside the month, one over before it
+            vehicle(1), registration(1, kFirst.addDays(-100), kFirst.addDays(9)), registration(1, kFirst.addDays(15), kToday.addDays(400)),
+            contract(1, 1, a, 5, kFirst.addDays(1)), contract(2, 1, kFirst.addDays(20), 2, kFirst.addDays(22)),
+            contract(3, 1, a.addDays(-10), 2, kFirst.addDays(-1)),
+            // 2: an open rental from two days before the month's end whose planned return (its
+            //    last day + 1) has passed: overdue, out until today
+            vehicle(2), registration(2, kFirst.addDays(-100), kToday.addDays(400)), contract(4, 2, kLast.addDays(-2), 2),
+            // 3: an open rental from the month's last day planned to run 5 days past today
+            vehicle(3), registration(3, kFirst.addDays(-100), kToday.addDays(400)),
+            contract(5, 3, kLast, int(kLast.daysTo(kToday)) + 6),
+            // 4: free; 5: out on an open rental since yesterday (the free-vehicle rule keeps it out)
+            vehicle(4), registration(4, kFirst.addDays(-100), kToday.addDays(400)),
+            vehicle(5), registration(5, kFirst.addDays(-100), kToday.addDays(400)), contract(6, 5, kToday.addDays(-1), 2),
+            // 6: inactive, not a row
+            vehicle(6, "NE"), registration(6, kFirst.addDays(-100), kToday.addDays(400)), contract(7, 6, kFirst, 3, kFirst.addDays(3)),
+            "insert into CJENIK (IDCJENIKA, DATUMCJENE, IDVOZILA, DO_DANA, CIJENA, CDW_POSTO) values (100, " + sql(kFirst.addDays(-100)) + ", 4, 999, 50, 10)",
+            "SET GENERATOR GEN_VOZILA_ID TO 100",
+        });
+    }
+
+private slots:
+    void init() { env = std::make_unique<testing_support::ProgramFixture>(); }
+    void cleanup() { env.reset(); }
+
+    void ruleOfABar_data()
+    {
+        const QDate t(2026, 3, 10);
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QDate>("returned");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<int>("state");
+        QTest::newRow("closed: to its return date") << t.addDays(-9) << 3 << t.addDays(-5) << t.addDays(-5) << int(RentalState::Closed);
+        QTest::newRow("closed the day it began") << t.addDays(-9) << 3 << t.addDays(-9) << t.addDays(-9) << int(RentalState::Closed);
+        QTest::newRow("open, running: to its last planned day") << t.addDays(-1) << 4 << QDate() << t.addDays(2) << int(RentalState::Open);
+        QTest::newRow("open, to begin later") << t.addDays(5) << 3 << QDate() << t.addDays(7) << int(RentalState::Open);
+        QTest::newRow("open, no days: its date") << t.addDays(5) << 0 << QDate() << t.addDays(5) << int(RentalState::Open);
+        QTest::newRow("open, due back today: out until today") << t.addDays(-3) << 3 << QDate() << t << int(RentalState::Open);
+        QTest::newRow("overdue: out until today") << t.addDays(-9) << 3 << QDate() << t << int(RentalState::Overdue);
+    }
+    void ruleOfABar()
+    {
+        QFETCH(QDate, date);
+        QFETCH(int, days);
+        QFETCH(QDate, returned);
+        QFETCH(QDate, to);
+        QFETCH(int, state);
+        const contracts::RentalSpan s = contracts::rentalSpan(date, days, returned, QDate(2026, 3, 10));
+        QCOMPARE(s.from, date);
+        QCOMPARE(s.to, to);
+        QCOMPARE(int(s.state), state);
+    }
+
+    void barsAcrossTheMonthsAndTheRegistrationGap()
+    {
+        fixture();
+        Startup s;
+        s.MainForm->show();
+        TFRaspored* w = s.FRaspored.get();
+        w->showMonth(kFirst.addDays(5));
+        const TimelineMonth& m = w->month();
+        QCOMPARE(m.first, kFirst);
+        QCOMPARE(int(m.rows.size()), 5);   // the active fleet
+        QCOMPARE(w->LMjesec->text(), TFRaspored::monthTitle(kFirst));
+        const int last = kFirst.daysInMonth() - 1;
+        QCOMPARE(barsOf(m, 0), (QList<Bar>{{1, 0, 1, RentalState::Closed}, {2, 20, 22, RentalState::Closed}}));
+        QCOMPARE(barsOf(m, 1), (QList<Bar>{{4, last - 2, last, RentalState::Overdue}}));
+        QCOMPARE(barsOf(m, 2), (QList<Bar>{{5, last, last, RentalState::Open}}));
+        QCOMPARE(barsOf(m, 3), QList<Bar>{});
+        // registered days of vehicle 1: all but 10 to 14
+        QString registered;
+        for (bool r : m.rows[0].registered) registered += r ? '+' : '.';
+        QCOMPARE(registered, QString(10, '+') + QString(5, '.') + QString(m.dayCount - 15, '+'));
+        QVERIFY(!m.rows[1].registered.empty() && m.rows[1].registered[10]);
+
+        // the next month: the overdue rental runs on to today, the open one to its planned end
+        QTest::mouseClick(w->BSljedeci, Qt::LeftButton);
+        const TimelineMonth& n = w->month();
+        QCOMPARE(n.first, kFirst.addMonths(1));
+        const int planned = dayOf(n.first, kLast.addDays(int(kLast.daysTo(kToday)) + 5));
+        QCOMPARE(barsOf(n, 1), (QList<Bar>{{4, 0, dayOf(n.first, kToday), RentalState::Overdue}}));
+        QCOMPARE(barsOf(n, 2), (QList<Bar>{{5, 0, std::min(planned, n.dayCount - 1), RentalState::Open}}));
+        QVERIFY(w->Raspored->toolTipFor(n.rows[1].bars.front()).startsWith("Ugovor 4/26\nKorisnik: Ana Horvat\n"));
+        QVERIFY2(env->dialogs.shown.empty(), qPrintable(env->dialogs.texts().join("; ")));
+    }
+
+    // A double-click on an empty day: the contract editor for a new contract of that date with
+    // the vehicle chosen; a vehicle that is not free by the free-vehicle rule is named in a warning.
+    void doubleClickOnAnEmptyDay()
+    {
+        fixture();
+        Startup s;
+        s.MainForm->show();
+        TFRaspored* w = s.FRaspored.get();
+        const QDate day = kToday.addDays(3);
+        w->showMonth(day);
+        contracts::TFUgovorUnos* e = s.FUgovorUnos.get();
+        struct Seen { QDate date; qint64 vehicle = -1; QString shown; QStringList warnings; };
+        auto open = [&](int row) {
+            Seen seen;
+            QTimer::singleShot(0, qApp, [&] {
+                QCoreApplication::processEvents();   // the warning the editor posts while opening
+                QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(e));
+                seen.date = e->DATUM_UGOVORA->value();
+                const db::Value v = e->IBQuery1.value("IDVOZILA");
+                seen.vehicle = v.isNull() ? 0 : v.toInt();
+                seen.shown = e->IDVOZILA->currentText().simplified();
+                seen.warnings = env->dialogs.texts("warning");
+                e->reject();
+            });
+            env->dialogs.clear();
+            QTest::mouseDClick(w->Raspored->viewport(), Qt::LeftButton, {}, w->Raspored->cellRect(row, dayOf(w->month().first, day)).center());
+            return seen;
+        };
+        const Seen free = open(3);   // vehicle 4
+        QCOMPARE(free.date, day);
+        QCOMPARE(free.vehicle, qint64(4));
+        QCOMPARE(free.shown, QStringLiteral("4 ZG 4 Marka4 Tip"));
+        QCOMPARE(free.warnings, QStringList{});
+        const Seen taken = open(4);   // vehicle 5
+        QCOMPARE(taken.date, day);
+        QCOMPARE(taken.vehicle, qint64(0));
+        QCOMPARE(taken.warnings, QStringList{contracts::TFUgovorUnos::notFreeText("ZG 5", day)});
+        QCOMPARE(e->Tag, -1);
+        // a double-click on a bar opens its contract
+        w->showMonth(kToday);
+        int opened = 0;
+        QTimer::singleShot(0, qApp, [&] {
+            opened = e->Tag;
+            e->reject();
+        });
+        QTest::mouseDClick(w->Raspored->viewport(), Qt::LeftButton, {},
+                           w->Raspored->cellRect(1, dayOf(w->month().first, kToday)).center());
+        QCOMPARE(opened, 4);
+    }
+
+    void fromTheMenu()
+    {
+        Startup s;
+        s.MainForm->show();
+        QVERIFY(s.MainForm->ActionRaspored->isEnabled());
+        s.MainForm->ActionRaspored->trigger();
+        QVERIFY(s.FRaspored->isVisible());
+        QCOMPARE(s.FRaspored->windowTitle(), QStringLiteral("Raspored vozila"));
+        QCOMPARE(s.FRaspored->month().first, QDate(kToday.year(), kToday.month(), 1));
+        s.FRaspored->DATUM->setValue(kToday.addMonths(2));
+        emit s.FRaspored->DATUM->changed();
+        QCOMPARE(s.FRaspored->month().first, QDate(kToday.year(), kToday.month(), 1).addMonths(2));
+    }
+
+    void picture()
+    {
+        testing_support::DemoFixture demo(QStringLiteral(KAVOR_BUILD_DIR));
+        QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
+        TFRaspored w;
+        w.resize(1100, 560);
+        w.showMonth(kToday);
+        QVERIFY(!w.month().bars.empty());
+        QCoreApplication::processEvents();
+        QVERIFY(w.grab().save(demo.picture(QStringLiteral("raspored.png"))));
+        QVERIFY2(demo.dialogs.texts("error").isEmpty(), qPrintable(demo.dialogs.texts("error").join("; ")));
+    }
+};
+
+KAVOR_APP_TEST_MAIN(TstTimeline)
+#include "tst_timeline.moc"
