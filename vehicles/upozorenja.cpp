@@ -57,11 +57,11 @@ QStringList TFUpozorenja::alertsSql()
         QStringLiteral("  cast(null as integer), cast(null as varchar(10))"),
         QStringLiteral("from vozni_park where aktivno = 'DA' and servis_do <= :rok_servisa"),
         QStringLiteral("union all"),
-        // the planned return: the contract date plus its days
+        // the planned return: the contract date plus its days (none: the contract date itself)
         QStringLiteral("select 4, vozni_park.idvozila, vozni_park.regoznaka, vozni_park.marka, vozni_park.tip,"),
-        QStringLiteral("  ugovori.datum_ugovora + ugovori.kol_dana, ugovori.idugovora, ugovori.broj_ugovora"),
+        QStringLiteral("  ugovori.datum_ugovora + coalesce(ugovori.kol_dana, 0), ugovori.idugovora, ugovori.broj_ugovora"),
         QStringLiteral("from ugovori join vozni_park on vozni_park.idvozila = ugovori.idvozila"),
-        QStringLiteral("where ugovori.datum_zavrsetka is null and ugovori.datum_ugovora + ugovori.kol_dana < :danas"),
+        QStringLiteral("where ugovori.datum_zavrsetka is null and ugovori.datum_ugovora + coalesce(ugovori.kol_dana, 0) < :danas"),
         // the most urgent first
         QStringLiteral("order by 6, 1, 3"),
     };

@@ -68,6 +68,8 @@ QStringList fleet()
         vehicle(5, "Seat"), registration(5, "ZG 5-E", -100, 100), insurance(3, 5, -325, 40),
         service(5, -200, day(20), "Servis"), contract(3, 5, -2, 5, "null"), vehicle(6, "Audi"),
         registration(6, "ZG 6-F", -100, 200), service(6, -5, "null", "Bez roka"),
+        // 6: an open rental without days is due back on its date
+        "insert into UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA) values (4, '4/26', 6, 1, " + day(-3) + ")",
         // 7: an inactive vehicle is not the fleet's concern
         vehicle(7, "Lada", "NE"), registration(7, "ZG 7-G", -400, -30),
     };
@@ -105,10 +107,11 @@ private slots:
         QCOMPARE(rows, (QStringList{
                            "ZG 4-D | Vozilo nije vraćeno (ugovor 1/26) | " + kToday.addDays(-7).toString(Qt::ISODate) + " | prije 7 dana | " + red,
                            "ZG 1-A | Registracija je istekla | " + kToday.addDays(-5).toString(Qt::ISODate) + " | prije 5 dana | " + red,
+                           "ZG 6-F | Vozilo nije vraćeno (ugovor 4/26) | " + kToday.addDays(-3).toString(Qt::ISODate) + " | prije 3 dana | " + red,
                            "ZG 2-B | Osiguranje ističe | " + kToday.addDays(3).toString(Qt::ISODate) + " | za 3 dana | " + orange,
                            "ZG 3-C | Servis je na redu | " + kToday.addDays(10).toString(Qt::ISODate) + " | za 10 dana | #000000",
                        }));
-        QCOMPARE(w->LStanje->text(), "Stanje na dan " + QLocale().toString(kToday, QLocale::ShortFormat) + ": 4 upozorenja");
+        QCOMPARE(w->LStanje->text(), "Stanje na dan " + QLocale().toString(kToday, QLocale::ShortFormat) + ": 5 upozorenja");
         QVERIFY(env->dialogs.shown.empty());
     }
 
@@ -140,7 +143,7 @@ private slots:
         TFUpozorenja* w = s.FUpozorenja.get();
         w->showAlerts();
         struct Expect { QString table; int tag; int vehicle; };
-        const std::vector<Expect> expected = {{"UGOVORI", 1, 4}, {"REGOZ", -1, 1}, {"OSIGURANJA", -1, 2}, {"SERVISI", -1, 3}};
+        const std::vector<Expect> expected = {{"UGOVORI", 1, 4}, {"REGOZ", -1, 1}, {"UGOVORI", 4, 6}, {"OSIGURANJA", -1, 2}, {"SERVISI", -1, 3}};
         for (size_t i = 0; i < expected.size(); ++i) {
             w->IBQueryUpozorenja.setRecNo(int(i));
             QString table;
@@ -162,12 +165,12 @@ private slots:
             QCOMPARE(table, expected[i].table);
             QCOMPARE(tag, expected[i].tag);
             QCOMPARE(vehicle, expected[i].vehicle);
-            QCOMPARE(w->IBQueryUpozorenja.recordCount(), 4);
+            QCOMPARE(w->IBQueryUpozorenja.recordCount(), 5);
         }
         // the rental returned from elsewhere leaves the list at its next reading
         env->db.exec({"update UGOVORI set DATUM_ZAVRSETKA = " + day(0) + " where IDUGOVORA = 1"});
         s.MainForm->ActionUpozorenja->trigger();
-        QCOMPARE(w->IBQueryUpozorenja.recordCount(), 3);
+        QCOMPARE(w->IBQueryUpozorenja.recordCount(), 4);
         QVERIFY2(env->dialogs.texts("error").isEmpty(), qPrintable(env->dialogs.texts("error").join("; ")));
     }
 
