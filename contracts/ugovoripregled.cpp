@@ -1,4 +1,5 @@
 #include "contracts/ugovoripregled.h"
+#include "contracts/ugovorigrafikon.h"
 #include "contracts/pickers.h"
 #include "db/datamodule.h"
 #include "db/schema.h"
@@ -130,6 +131,7 @@ TFUgovoriPregled::TFUgovoriPregled(QWidget* parent) : QDialog(parent)
     fw::connectGuarded(TFrGridUgovor->Grid, &fw::TThemeDBGrid::DblClick, this, &TFUgovoriPregled::TFrGrid1GridDblClick);
     fw::connectGuarded(Unosnovogugovora1, &QAction::triggered, this, &TFUgovoriPregled::Unosnovogugovora1Click);
     fw::connectGuarded(BIspis, &QPushButton::clicked, this, &TFUgovoriPregled::BIspisClick);
+    fw::connectGuarded(BGrafikon, &QPushButton::clicked, this, &TFUgovoriPregled::BGrafikonClick);
     fw::connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFUgovoriPregled::BitBtn1Click);
 }
 
@@ -294,10 +296,13 @@ QWidget* TFUgovoriPregled::buildBottomStrip()
 
     BIspis = fw::button(QStringLiteral("Ispis ugovora"), QStringLiteral("BIspis"), 120, bottom);
     BIspis->setToolTip(QStringLiteral("Ispis označenog ugovora"));
+    BGrafikon = fw::button(QStringLiteral("Grafikon"), QStringLiteral("BGrafikon"), 120, bottom);
+    BGrafikon->setToolTip(QStringLiteral("Prihod po danima ili mjesecima i iskorištenost voznog parka u razdoblju"));
     BitBtn1 = fw::button(QStringLiteral("Povratak"), QStringLiteral("BitBtn1"), 120, bottom);
     auto* buttons = new QVBoxLayout;
     buttons->setContentsMargins(0, 8, 0, 0);
     buttons->addWidget(BIspis);
+    buttons->addWidget(BGrafikon);
     buttons->addStretch(1);
     buttons->addWidget(BitBtn1);
 
@@ -405,5 +410,21 @@ void TFUgovoriPregled::BIspisClick()
 }
 
 void TFUgovoriPregled::BitBtn1Click() { hide(); }
+
+} // namespace contracts
+
+namespace contracts {
+
+// The charts of the filter values as they stand (the list's own reading aside).
+void TFUgovoriPregled::BGrafikonClick()
+{
+    db::TDataModule1* dm = db::DataModule1();
+    if (!dm) return;
+    if (!FGrafikon) FGrafikon = new TFUgovoriGrafikon(this);
+    FGrafikon->showFor(&dm->DB, &dm->Read, DATUM_OD->value(), DATUM_DO->value(), FrVozila->choice(), FrKorisnici1->choice());
+    FGrafikon->show();
+    FGrafikon->raise();
+    FGrafikon->activateWindow();
+}
 
 } // namespace contracts

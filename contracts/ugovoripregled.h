@@ -32,6 +32,7 @@ class TFrGrid;
 
 namespace contracts {
 
+class TFUgovoriGrafikon;
 class TTFrKorisnici;
 class TTFrVozila;
 
@@ -80,6 +81,8 @@ public:
     fw::TDBEdit* UKUPNO_CDW = nullptr;
     fw::TDBEdit* SVEUKUPNO = nullptr;
     QPushButton* BIspis = nullptr;           // "Ispis ugovora"
+    QPushButton* BGrafikon = nullptr;        // "Grafikon"
+    TFUgovoriGrafikon* FGrafikon = nullptr;  // made at its first use
     QPushButton* BitBtn1 = nullptr;          // "Povratak"
 
     // Re-reads the list and the totals when a filter value differs from the last reading,
@@ -94,6 +97,7 @@ public:
     void TFrGrid1GridDblClick();
     void Unosnovogugovora1Click();
     void BIspisClick();
+    void BGrafikonClick();
     void BitBtn1Click();
 
 protected:

@@ -60,4 +60,18 @@ QStringList contractPlateSql()
             QStringLiteral("    order by regoz.vrijedi_do desc, regoz.vrijedi_od desc, regoz.regoznaka)")};
 }
 
+QStringList rentedDaysSql()
+{
+    // the last day the contract holds its vehicle
+    const QString end = QStringLiteral(
+        "coalesce(maxvalue(u.datum_zavrsetka, u.datum_ugovora),"
+        " maxvalue(u.datum_ugovora + maxvalue(coalesce(u.kol_dana, 1), 1) - 1, current_date))");
+    return {QStringLiteral("(select coalesce(sum(maxvalue(0, datediff(day from maxvalue(u.datum_ugovora, cast(:datum_od as date))"),
+            QStringLiteral("      to minvalue(") + end + QStringLiteral(", cast(:datum_do as date))) + 1)), 0)"),
+            QStringLiteral("    from ugovori u"),
+            QStringLiteral("    where u.idvozila=vozila.idvozila"),
+            QStringLiteral("    and u.datum_ugovora <= :datum_do"),
+            QStringLiteral("    and (u.datum_zavrsetka >= :datum_od or u.datum_zavrsetka is null))")};
+}
+
 } // namespace db

@@ -15,6 +15,12 @@ void runSchema(Connection& c);
 // was valid. Lines of a statement; the lists, the history and the print-out share it.
 QStringList contractPlateSql();
 
+// The days of the period :datum_od .. :datum_do on which the vehicle vozila.idvozila was out,
+// as a subquery (0 when none). A contract holds its vehicle from its date to its return date
+// or, while it is not returned, to the last of its days and at least to today (the vehicle is
+// still out); each contract counts only its days inside the period.
+QStringList rentedDaysSql();
+
 // Creates the database `name` (a file path or host:path) and its tables; leaves `c` open on it.
 void createDatabase(Connection& c, const QString& name, const QString& user = QStringLiteral("SYSDBA"),
                     const QString& password = QString());

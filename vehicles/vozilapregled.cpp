@@ -12,6 +12,7 @@
 #include "framework/frgrid.h"
 #include "framework/repunos.h"
 #include "vehicles/cjenikpregled.h"
+#include "vehicles/vozilagrafikon.h"
 #include "vehicles/vozilounos.h"
 #include <QActionGroup>
 #include <QGroupBox>
@@ -300,6 +301,13 @@ void TFVozilaPregled::buildLowerHalf()
     TabServisi = page("TabServisi", QStringLiteral("&Servisi"));
     TabOsiguranja = page("TabOsiguranja", QStringLiteral("&Osiguranja"));
     TabUgovori = page("TabUgovori", QStringLiteral("&Ugovori - najam vozila"));
+    TabGrafikon = page("TabGrafikon", QStringLiteral("&Grafikon"));
+    FrGrafikon = new TFrVoziloGrafikon(TabGrafikon);
+    (new QVBoxLayout(TabGrafikon))->addWidget(FrGrafikon);
+    TabGrafikon->layout()->setContentsMargins(2, 2, 2, 2);
+    fw::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (chartStale_ && PageControl1->currentWidget() == TabGrafikon) refreshChart();
+    });
 
     // page 1: the description, the registrations and the registration's description
     auto* p1 = new QVBoxLayout(TabDetaljno);
@@ -513,6 +521,20 @@ void TFVozilaPregled::RefreshDetails(bool force)
         d->setParam(QStringLiteral("IDVOZILA"), id);
         d->open();
     }
+    chartStale_ = true;
+    if (PageControl1->currentWidget() == TabGrafikon) refreshChart();
+}
+
+void TFVozilaPregled::refreshChart()
+{
+    db::TDataModule1* dm = db::DataModule1();
+    if (!dm) return;
+    const int id = hasVehicle() ? currentVehicle().toInt32() : 0;
+    const QString name = hasVehicle() ? QueryVozila.value(QStringLiteral("MARKA")).toString().trimmed() + QLatin1Char(' ') +
+                                            QueryVozila.value(QStringLiteral("TIP")).toString().trimmed()
+                                      : QString();
+    FrGrafikon->showFigures(readVehicleChart(&dm->DB, &dm->Read, id, DATUM_OD->value(), DATUM_DO->value()), name);
+    chartStale_ = false;
 }
 
 // ------------------------------------------------------------------ the vehicle list's operations

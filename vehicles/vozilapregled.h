@@ -36,6 +36,7 @@ namespace vehicles {
 
 class TFVoziloUnos;
 class TFCjenikPregled;
+class TFrVoziloGrafikon;
 
 class TFVozilaPregled : public QDialog {
     Q_OBJECT
@@ -84,6 +85,8 @@ public:
     QWidget* TabServisi = nullptr;
     QWidget* TabOsiguranja = nullptr;
     QWidget* TabUgovori = nullptr;
+    QWidget* TabGrafikon = nullptr;
+    TFrVoziloGrafikon* FrGrafikon = nullptr;   // income, costs and utilisation of the period
     fw::TDBMemo* MemoDETALJNO = nullptr;
     fw::TFrGrid* FrGridRegistracijmje = nullptr;
     fw::TDBMemo* MDETALJNO_REGOZ = nullptr;
@@ -120,6 +123,8 @@ private:
     void buildLowerHalf();
     void defineLists();
     void vehicleChanged();
+    void refreshChart();                    // the chart page, read only while it shows
+    bool chartStale_ = true;
     db::Value currentVehicle() const;       // NULL when the list is empty
     bool hasVehicle() const;
     Filter filter() const;
