@@ -381,6 +381,7 @@ void TMainForm::ConnectDatabase()
             return fw::dialogs().login(name, user, password, this);
         });
         dm->DB.open();
+        db::addMissingIndexes(dm->DB);   // a database made by an earlier version
     } catch (...) {
         fw::dialogs().message(QStringLiteral("Greška - baza nije dobro konfigurirana!\nRad nije moguć. Kontaktirajte autora!"),
                               fw::MessageKind::Error, this);

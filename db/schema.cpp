@@ -1,6 +1,8 @@
 #include "db/schema.h"
 #include "db/statement.h"
 #include <QFile>
+#include <QRegularExpression>
+#include <QtGlobal>
 
 namespace db {
 
@@ -39,6 +41,37 @@ void runSchema(Connection& c)
         // DDL must be committed before later statements refer to the new objects
         t.commit();
     }
+}
+
+QStringList addMissingIndexes(Connection& c)
+{
+    static const QRegularExpression createIndex(QStringLiteral(R"(^CREATE\s+(?:UNIQUE\s+)?(?:DESC\w*\s+)?INDEX\s+(\w+))"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    QStringList made;
+    for (const QString& sql : splitScript(schemaScript())) {
+        const QRegularExpressionMatch m = createIndex.match(sql);
+        if (!m.hasMatch()) continue;
+        const QString name = m.captured(1).toUpper();
+        Transaction t(&c);
+        try {
+            Statement exists(&c, &t);
+            exists.setSql(QStringLiteral("select count(*) from rdb$indices where rdb$index_name = :NAME"));
+            exists.setParam(QStringLiteral("NAME"), name);
+            exists.execQuery();
+            const bool present = exists.column(0).toInt() > 0;
+            exists.close();
+            if (present) { t.commit(); continue; }
+            Statement create(&c, &t);
+            create.setSql(sql);
+            create.execQuery();
+            t.commit();
+            made << name;
+        } catch (const DbError& e) {
+            if (t.isActive()) t.rollback();
+            qWarning("Indeks %s nije napravljen: %s", qPrintable(name), qPrintable(e.message()));
+        }
+    }
+    return made;
 }
 
 void createDatabase(Connection& c, const QString& name, const QString& user, const QString& password)

@@ -9,6 +9,10 @@ QString schemaScript();                               // the text of schema.sql
 QStringList splitScript(const QString& script);       // statements, without comments and COMMIT
 // Runs the script's statements on an open connection, committing at the end.
 void runSchema(Connection& c);
+// Creates the script's indexes that a database made by an earlier version lacks. They only
+// speed up reading, so one that cannot be made now (no rights, the table in use elsewhere)
+// is left for a later start. Returns the names of the indexes made.
+QStringList addMissingIndexes(Connection& c);
 // The plate of a contract's vehicle on the contract's date, as a subquery over the columns
 // ugovori.idvozila and ugovori.datum_ugovora: of the registrations valid then, the one that
 // runs longest (ties by start, then plate), so each contract gives one row; NULL when none

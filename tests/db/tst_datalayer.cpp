@@ -368,6 +368,20 @@ private slots:
 
     // A file whose path holds Croatian letters: the name travels in the file system's
     // encoding (UTF-8), the column texts in Windows-1250.
+    // A database made before an index joined the schema gets it at the next connection, once.
+    void missingIndexesAreAdded()
+    {
+        TempDatabase d;
+        d.exec({"drop index IX_UGOVORI_POVRATAK", "drop index IX_CJENIK_VOZILO_DATUM"});
+        Connection c;
+        d.connect(c);
+        QCOMPARE(addMissingIndexes(c), QStringList({"IX_UGOVORI_POVRATAK", "IX_CJENIK_VOZILO_DATUM"}));
+        QCOMPARE(d.committed("select count(*) from rdb$indices where rdb$index_name in "
+                             "('IX_UGOVORI_POVRATAK', 'IX_CJENIK_VOZILO_DATUM')").toInt(), 2);
+        QVERIFY(addMissingIndexes(c).isEmpty());
+        c.close();
+    }
+
     void croatianLettersInTheFilePath_data()
     {
         QTest::addColumn<QString>("name");
