@@ -293,6 +293,17 @@ QWidget* TFUgovoriPregled::buildBottomStrip()
     rule->setFrameShadow(QFrame::Sunken);
     g->addWidget(rule, 5, last);
     rightRow(6, QStringLiteral("UKUPNO:"), SVEUKUPNO);
+    // an exported list carries these totals below it
+    TFrGridUgovor->setExportTotals(&IBQuerySum, {{QStringLiteral("REZERVACIJA_IZNOS"), QStringLiteral("Rezervacija")},
+                                                 {QStringLiteral("DOSTAVA_IZNOS"), QStringLiteral("Dostava")},
+                                                 {QStringLiteral("PRANJE_IZNOS"), QStringLiteral("Pranje")},
+                                                 {QStringLiteral("GORIVO_IZNOS"), QStringLiteral("Gorivo")},
+                                                 {QStringLiteral("OSTECENJA_IZNOS"), QStringLiteral("Oštećenja")},
+                                                 {QStringLiteral("KASNJENJE"), QStringLiteral("Kašnjenje")},
+                                                 {QStringLiteral("OSTALE_USLUGE"), QStringLiteral("Ukupno usluge")},
+                                                 {QStringLiteral("NAJAM_IZNOS"), QStringLiteral("Najam")},
+                                                 {QStringLiteral("UKUPNO_CDW"), QStringLiteral("CDW")},
+                                                 {QStringLiteral("SVEUKUPNO"), QStringLiteral("Ukupno")}});
 
     BIspis = fw::button(QStringLiteral("Ispis ugovora"), QStringLiteral("BIspis"), 120, bottom);
     BIspis->setToolTip(QStringLiteral("Ispis označenog ugovora"));

@@ -3,6 +3,9 @@
 #include "framework/dialogs.h"
 #include "framework/locate.h"
 #include <QAction>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -41,6 +44,13 @@ TFrGrid::TFrGrid(QWidget* parent) : QFrame(parent)
     Pronadji->setObjectName(QStringLiteral("Pronadji"));
     connectGuarded(OBnovaprikaza1, &QAction::triggered, this, [this] { OBnovaprikaza1Click(); });
     connectGuarded(Pronadji, &QAction::triggered, this, [this] { PronadjiClick(); });
+    PopupMenu->addSeparator();
+    IzvozXlsx = PopupMenu->addAction(QStringLiteral("Izvoz u Excel (XLSX)…"));
+    IzvozXlsx->setObjectName(QStringLiteral("IzvozXlsx"));
+    IzvozCsv = PopupMenu->addAction(QStringLiteral("Izvoz u CSV…"));
+    IzvozCsv->setObjectName(QStringLiteral("IzvozCsv"));
+    connectGuarded(IzvozXlsx, &QAction::triggered, this, [this] { IzvozXlsxClick(); });
+    connectGuarded(IzvozCsv, &QAction::triggered, this, [this] { IzvozCsvClick(); });
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connectGuarded(Grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu->popup(Grid->viewport()->mapToGlobal(pos)); });
@@ -268,5 +278,78 @@ void TFrGrid::PronadjiClick()
     findDialog_->raise();
     findDialog_->activateWindow();
 }
+
+// ------------------------------------------------------------------ export
+
+ExportTable TFrGrid::exportTable() const
+{
+    ExportTable t;
+    t.name = window() ? window()->windowTitle() : QString();
+    db::DatasetModel* m = Grid->datasetModel();
+    db::Dataset* ds = dataSet();
+    const QHeaderView* h = Grid->horizontalHeader();
+    std::vector<db::Field*> fields;
+    std::vector<const ExportText*> texts;
+    for (int visual = 0; visual < h->count(); ++visual) {
+        const int logical = h->logicalIndex(visual);
+        if (h->isSectionHidden(logical)) continue;
+        db::Field* f = m->fieldAt(logical);
+        if (!f) continue;
+        const QString title = m->headerData(logical, Qt::Horizontal).toString();
+        const auto text = exportTexts_.find(f->name());
+        texts.push_back(text == exportTexts_.end() ? nullptr : &text->second);
+        // a column drawn by the window exports its text; a DA/NE flag as it stands
+        t.columns.push_back(texts.back() ? ExportColumn{title} : exportColumn(title, f->type(), f->displayFormat(), f->scale()));
+        fields.push_back(f);
+    }
+    const int rows = ds && ds->isActive() ? std::min(ds->recordCount(), m->rowCount()) : 0;
+    for (int row = 0; row < rows; ++row) {
+        ExportRow r;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            db::Value v = ds->valueAt(row, *fields[i]);
+            if (texts[i]) {
+                const QString text = (*texts[i])(v, row);
+                v = text.isEmpty() ? db::Value() : db::Value(text);
+            } else if (fields[i]->type() == db::FieldType::Boolean && !v.isNull()) {
+                v = db::Value(v.toInt() ? QStringLiteral("DA") : QStringLiteral("NE"));
+            }
+            r.push_back(v);
+        }
+        t.rows.push_back(std::move(r));
+    }
+    if (exportTotals_ && exportTotals_->isActive() && !exportTotals_->isEmpty()) {
+        for (const auto& [name, title] : exportTotalFields_) {
+            db::Field* f = exportTotals_->findField(name);
+            if (!f) continue;
+            const ExportColumn c = exportColumn(title, f->type(), f->displayFormat(), f->scale());
+            t.totals.push_back({title, exportTotals_->valueAt(exportTotals_->recNo() < 0 ? 0 : exportTotals_->recNo(), *f),
+                                c.decimals});
+        }
+    }
+    return t;
+}
+
+void TFrGrid::exportTo(bool xlsx)
+{
+    const ExportTable table = exportTable();
+    QString name = table.name.isEmpty() ? QStringLiteral("Popis") : table.name;
+    for (QChar c : QStringLiteral("[]:*?/\\\"<>|")) name.remove(c);
+    const QString suffix = xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
+    const QString start = QDir::home().filePath(name.simplified() + QLatin1Char(' ') +
+                                                QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + suffix);
+    QString path = xlsx ? dialogs().saveFile(QStringLiteral("Izvoz u Excel (XLSX)"),
+                                             QStringLiteral("Excel radna knjiga (*.xlsx)"), start, window())
+                        : dialogs().saveFile(QStringLiteral("Izvoz u CSV"),
+                                             QStringLiteral("CSV datoteka (*.csv)"), start, window());
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += suffix;
+    if (xlsx) writeXlsx(table, path);
+    else writeCsv(table, path);
+    dialogs().information(QStringLiteral("Popis je izvezen u datoteku %1.").arg(QDir::toNativeSeparators(path)), window());
+}
+
+void TFrGrid::IzvozXlsxClick() { exportTo(true); }
+
+void TFrGrid::IzvozCsvClick() { exportTo(false); }
 
 } // namespace fw

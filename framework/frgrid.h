@@ -19,11 +19,18 @@
 // name when that is blank. Calculated and look-up fields refuse sorting.
 //
 // The grid's current row and the dataset's recNo follow each other both ways.
+//
+// "Izvoz u Excel (XLSX)…" and "Izvoz u CSV…" write the list as shown (listexport.h). A column
+// the window draws itself (a colour block) exports the text setExportText gives; totals shown
+// beside the list are added below it with setExportTotals.
 #include "db/dataset.h"
+#include "framework/listexport.h"
 #include "framework/locate.h"   // the find dialog is held by a QPointer, which needs the whole class
 #include "framework/themegrid.h"
 #include <QFrame>
 #include <QPointer>
+#include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -61,6 +68,8 @@ public:
     QMenu* PopupMenu = nullptr;
     QAction* OBnovaprikaza1 = nullptr;   // "Obnova prikaza"
     QAction* Pronadji = nullptr;         // "Pronađi"
+    QAction* IzvozXlsx = nullptr;        // "Izvoz u Excel (XLSX)…"
+    QAction* IzvozCsv = nullptr;         // "Izvoz u CSV…"
 
     // DataSource1: the dataset the grid shows.
     void setDataSet(db::Dataset* dataset);
@@ -87,17 +96,35 @@ public:
     // belongs to something else and stays.
     virtual void ReplaceOrderBy(db::Dataset& query, const QString& clause);
 
+    // Export: the text a column exports for a row's value (a colour's name for its block).
+    using ExportText = std::function<QString(const db::Value& value, int row)>;
+    void setExportText(const QString& fieldName, ExportText text) { exportTexts_[fieldName] = std::move(text); }
+    // Totals written below the list: the fields of the one row of `totals` with their titles.
+    void setExportTotals(db::Dataset* totals, std::vector<std::pair<QString, QString>> fieldsAndTitles)
+    {
+        exportTotals_ = totals;
+        exportTotalFields_ = std::move(fieldsAndTitles);
+    }
+    // The list as shown: visible columns in their order, rows in their order, the totals.
+    ExportTable exportTable() const;
+
 public slots:
     void GridTitleClick(int column);
     void OBnovaprikaza1Click() { RefreshList(); }
     void PronadjiClick();
+    void IzvozXlsxClick();
+    void IzvozCsvClick();
 
 private:
     void applyColumnSettings();
     void applyWidths();
     void syncGridToDataset(int row);
     void syncDatasetToGrid(const QModelIndex& current);
+    void exportTo(bool xlsx);
     std::vector<GridColumnDef> columns_;
+    std::map<QString, ExportText> exportTexts_;
+    QPointer<db::Dataset> exportTotals_;
+    std::vector<std::pair<QString, QString>> exportTotalFields_;
     QPointer<TFLocate> findDialog_;
     QByteArray headerState_;
     int savedCount_ = 0;

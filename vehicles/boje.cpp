@@ -75,6 +75,10 @@ TFBoje::TFBoje(QWidget* parent) : QDialog(parent)
         c.painter->fillRect(c.rect, c.background);
         fw::drawColorBlock(*c.painter, c.rect, c.field->dataset()->valueAt(c.row, *c.field));
     };
+    // exported, the colour block is the colour's name
+    FrGrid1->setExportText(QStringLiteral("BOJA"), [this](const db::Value&, int row) {
+        return IBQuery1.valueAt(row, IBQuery1.field(QStringLiteral("NAZIV_BOJE"))).toString();
+    });
     outer->addWidget(FrGrid1, 1);
 
     auto* bottom = fw::panel(Panel2, this, QStringLiteral("Panel2"), 45, QMargins(4, 6, 4, 7));

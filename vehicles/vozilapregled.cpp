@@ -15,6 +15,7 @@
 #include "vehicles/vozilagrafikon.h"
 #include "vehicles/vozilounos.h"
 #include <QActionGroup>
+#include <map>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -258,6 +259,21 @@ void TFVozilaPregled::buildUpperHalf()
         }
     };
     fw::connectGuarded(grid, &fw::TThemeDBGrid::DblClick, this, &TFVozilaPregled::VozilaDblClick);
+    // exported, the colour block is the colour's name from the colour list (read once per export)
+    TFrGridVozila->setExportText(QStringLiteral("BOJA"), [names = std::map<int64_t, QString>()](const db::Value& v, int row) mutable {
+        if (v.isNull()) return QString();
+        if (row == 0 || names.empty()) {
+            names.clear();
+            db::TDataModule1& dm = *db::DataModule1();
+            db::Statement s(&dm.DB, &dm.Read);
+            s.setSql(QStringLiteral("select BOJA, NAZIV_BOJE from BOJE"));
+            for (s.execQuery(); !s.eof(); s.next()) names[s.column(0).toInt()] = s.column(1).toString();
+            s.close();
+            names[-1] = QString();   // read, even when the list is empty
+        }
+        const auto it = names.find(v.toInt());
+        return it != names.end() ? it->second : fw::unpackColor(v.toInt()).name();
+    });
 
     // the list's own popup items after the frame's two
     QMenu* menu = TFrGridVozila->PopupMenu;
@@ -403,6 +419,13 @@ void TFVozilaPregled::buildLowerHalf()
     GridSuma = new fw::TThemeDBGrid(GroupSuma);
     GridSuma->setObjectName(QStringLiteral("GridSuma"));
     GridSuma->datasetModel()->setDataset(&IBQuerysuma);
+    // the period's lists carry these totals below them when exported
+    for (fw::TFrGrid* list : {FrGridServisi, TFrGrid1, TFrGridUgovor})
+        list->setExportTotals(&IBQuerysuma, {{QStringLiteral("UKUPNO_UGOVORI"), QStringLiteral("Najam (ugovori)")},
+                                             {QStringLiteral("SERVISI_TROSKOVI"), QStringLiteral("Servisi")},
+                                             {QStringLiteral("OSIGURANJA_TROSKOVI"), QStringLiteral("Osiguranja")},
+                                             {QStringLiteral("UKUPNI_TROSKOVI"), QStringLiteral("Ukupni troškovi")},
+                                             {QStringLiteral("RAZLIKA"), QStringLiteral("Razlika")}});
     GridSuma->datasetModel()->setColumns({{QStringLiteral("UKUPNO_UGOVORI"), QStringLiteral("Najam (ugovori)"), 111},
                                           {QStringLiteral("SERVISI_TROSKOVI"), QStringLiteral("Servisi"), 79},
                                           {QStringLiteral("OSIGURANJA_TROSKOVI"), QStringLiteral("Osiguranja"), 88},
