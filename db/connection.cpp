@@ -75,6 +75,27 @@ std::vector<unsigned char> Connection::buildDpb(bool forCreate)
     return out;
 }
 
+static QString paramValue(const QStringList& params, std::initializer_list<const char*> names)
+{
+    for (const QString& p : params) {
+        const qsizetype eq = p.indexOf(QLatin1Char('='));
+        const QString name = (eq < 0 ? p : p.left(eq)).trimmed().toLower();
+        for (const char* n : names)
+            if (name == QLatin1String(n)) return eq < 0 ? QString() : p.mid(eq + 1);
+    }
+    return QString();
+}
+
+QString Connection::loginUser() const
+{
+    return loginPrompt_ ? promptedUser_ : paramValue(params_, {"user_name", "user"});
+}
+
+QString Connection::loginPassword() const
+{
+    return loginPrompt_ ? promptedPassword_ : paramValue(params_, {"password"});
+}
+
 void Connection::open()
 {
     if (isOpen()) return;
@@ -192,8 +213,10 @@ void Transaction::start()
     if (!connection_) throw DbError(QStringLiteral("Transakcija nema vezu s bazom."));
     static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                         isc_tpb_rec_version, isc_tpb_nowait};
+    static const unsigned char snapshot[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
     fb::Status st;
-    ITransaction* t = connection_->attachment()->startTransaction(&st, sizeof tpb, tpb);
+    ITransaction* t = snapshot_ ? connection_->attachment()->startTransaction(&st, sizeof snapshot, snapshot)
+                                : connection_->attachment()->startTransaction(&st, sizeof tpb, tpb);
     st.check();
     handle_ = t;
 }

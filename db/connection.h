@@ -50,6 +50,9 @@ public:
     void setLoginPrompt(bool on) { loginPrompt_ = on; }
     bool loginPrompt() const { return loginPrompt_; }
     void setLoginHandler(LoginHandler h) { loginHandler_ = std::move(h); }
+    // The user name and password it logs in with: typed at the prompt, or from the parameters.
+    QString loginUser() const;
+    QString loginPassword() const;
 
     void open();            // throws DbError; a cancelled login is an error too
     // Ends every active transaction by its default action, closes every dataset, detaches.
@@ -96,8 +99,14 @@ public:
     Connection* connection() const { return connection_; }
     EndAction defaultAction() const { return defaultAction_; }
     void setDefaultAction(EndAction a) { defaultAction_ = a; }
-    // read_committed, rec_version, nowait
-    QStringList params() const { return {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")}; }
+    // read_committed, rec_version, nowait; or a read-only snapshot (concurrency) that sees the
+    // database as it was at its start
+    QStringList params() const
+    {
+        if (snapshot_) return {QStringLiteral("read"), QStringLiteral("concurrency"), QStringLiteral("nowait")};
+        return {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")};
+    }
+    void setReadOnlySnapshot(bool on) { snapshot_ = on; }
 
     void start();                 // does nothing when already active
     void commit();                // closes the statements and datasets that read through it
@@ -117,6 +126,7 @@ private:
     void forget();
     Connection* connection_ = nullptr;
     EndAction defaultAction_;
+    bool snapshot_ = false;
     Firebird::ITransaction* handle_ = nullptr;
     std::vector<TransactionUser*> users_;
     friend class Connection;

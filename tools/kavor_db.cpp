@@ -3,6 +3,7 @@
 // writes the printed page of a contract into a PDF file.
 #include "contracts/charges.h"
 #include "contracts/ugovoriisis.h"
+#include "db/backup.h"
 #include "db/datamodule.h"
 #include "db/schema.h"
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <unistd.h>
 
 using db::Decimal;
 using db::Value;
@@ -25,7 +27,11 @@ static int usage()
                  "  kavor-db create PUTANJA [KORISNIK [LOZINKA]]   nova prazna baza (datoteka ili poslužitelj:/putanja)\n"
                  "  kavor-db demo PUTANJA [KORISNIK [LOZINKA]]     nova baza s primjerom voznog parka, korisnika i ugovora\n"
                  "  kavor-db pdf PUTANJA IDUGOVORA DATOTEKA.pdf [KORISNIK [LOZINKA]]\n"
-                 "                                                 ispis ugovora u PDF, s podacima tvrtke iz postavki sustava\n");
+                 "                                                 ispis ugovora u PDF, s podacima tvrtke iz postavki sustava\n"
+                 "  kavor-db backup PUTANJA DATOTEKA.fbk [KORISNIK [LOZINKA]]\n"
+                 "                                                 sigurnosna kopija baze, odmah provjerena\n"
+                 "  kavor-db restore DATOTEKA.fbk PUTANJA [KORISNIK [LOZINKA]]\n"
+                 "                                                 vraćanje baze iz sigurnosne kopije\n");
     return 2;
 }
 
@@ -441,6 +447,63 @@ int pdf(const QStringList& args)
     return 0;
 }
 
+// ------------------------------------------------------------------ backup and restore
+
+db::ServiceLogin loginFor(const QString& path, const QString& user, const QString& password)
+{
+    db::Connection c;
+    db::applyTarget(c, db::connectionTarget({QString(), path, true, false, user, password}));
+    return db::serviceLogin(c);
+}
+
+void printProgress(const QString& step, int percent)
+{
+    if (!step.isEmpty()) std::printf("  %3d %%  %s\n", percent, qPrintable(step));
+    std::fflush(stdout);
+}
+
+int backup(const QStringList& args)
+{
+    if (args.size() < 3) return usage();
+    const db::ServiceLogin login = loginFor(args[1], args.value(3, QStringLiteral("SYSDBA")), args.value(4));
+    const db::BackupReport r = db::backupDatabase(login, args[2], printProgress);
+    if (!r.verified()) {
+        std::fprintf(stderr, "%s\nKopija je preimenovana u %s.neispravna.\n", qPrintable(r.problem), qPrintable(args[2]));
+        return 1;
+    }
+    std::printf("Sigurnosna kopija je provjerena.\n%s\n", qPrintable(r.restored.describe()));
+    return 0;
+}
+
+int restore(const QStringList& args)
+{
+    if (args.size() < 3) return usage();
+    const QString file = args[1];
+    const db::ServiceLogin login = loginFor(args[2], args.value(3, QStringLiteral("SYSDBA")), args.value(4));
+    std::printf("Provjera sigurnosne kopije %s ...\n", qPrintable(file));
+    const db::BackupContents contents = db::inspectBackup(file, printProgress);
+    std::printf("Kopija od %s:\n%s\n",
+                contents.made.isValid() ? qPrintable(QLocale().toString(contents.made, QLocale::ShortFormat)) : "nepoznatog datuma",
+                qPrintable(contents.census.describe()));
+    if (const int others = db::otherAttachments(login); others > 0) {
+        std::fprintf(stderr, "Bazu %s koriste i druge veze (%d). Vraćanje je moguće tek kad svi drugi izađu iz programa.\n",
+                     qPrintable(login.databaseName()), others);
+        return 1;
+    }
+    if (isatty(0)) {
+        std::printf("Zamijeniti bazu %s ovom kopijom? (da/ne) ", qPrintable(login.databaseName()));
+        std::fflush(stdout);
+        char answer[16] = {};
+        if (!std::fgets(answer, sizeof answer, stdin) || QString::fromUtf8(answer).trimmed().toLower() != QLatin1String("da")) {
+            std::printf("Baza nije promijenjena.\n");
+            return 1;
+        }
+    }
+    db::restoreDatabase(login, file, printProgress);
+    std::printf("Baza %s je vraćena iz sigurnosne kopije.\n", qPrintable(login.databaseName()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -470,6 +533,8 @@ int main(int argc, char** argv)
             return 0;
         }
         if (command == QLatin1String("pdf")) return pdf(args);
+        if (command == QLatin1String("backup")) return backup(args);
+        if (command == QLatin1String("restore")) return restore(args);
         return usage();
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "Greška: %s\n", qPrintable(e.message()));
