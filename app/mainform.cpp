@@ -1,4 +1,5 @@
 #include "app/mainform.h"
+#include "app/sigurnosnakopija.h"
 #include "framework/guard.h"
 #include "app/aboutform.h"
 #include "app/application.h"
@@ -131,6 +132,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     Action11 = action("Action11", QStringLiteral("&O programu"), opr);
     ActionUpozorenja = action("ActionUpozorenja", QStringLiteral("&Upozorenja"), voz);
     ActionRaspored = action("ActionRaspored", QStringLiteral("&Raspored vozila"), ugo);
+    ActionBackup = action("ActionBackup", QStringLiteral("Sigurnosna &kopija baze…"), kor);
+    ActionRestore = action("ActionRestore", QStringLiteral("&Vraćanje iz sigurnosne kopije…"), kor);
 
     QMenu* mKor = ActionMainMenuBar1->addMenu(QStringLiteral("&Korisnici"));
     mKor->setObjectName(QStringLiteral("MenuKorisnici"));
@@ -138,6 +141,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     mKor->addAction(Action2);
     mKor->addSeparator();
     mKor->addAction(Action4);
+    mKor->addAction(ActionBackup);
+    mKor->addAction(ActionRestore);
     mKor->addSeparator();
     mKor->addAction(Action3);
     QMenu* mUgo = ActionMainMenuBar1->addMenu(QStringLiteral("&Ugovori"));
@@ -174,6 +179,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     fw::connectGuarded(Action11, &QAction::triggered, this, &TMainForm::Action11Execute);
     fw::connectGuarded(ActionUpozorenja, &QAction::triggered, this, &TMainForm::ActionUpozorenjaExecute);
     fw::connectGuarded(ActionRaspored, &QAction::triggered, this, &TMainForm::ActionRasporedExecute);
+    fw::connectGuarded(ActionBackup, &QAction::triggered, this, &TMainForm::ActionBackupExecute);
+    fw::connectGuarded(ActionRestore, &QAction::triggered, this, &TMainForm::ActionRestoreExecute);
 
     // buttons and counters
     MenuPanel = new QWidget;
@@ -316,6 +323,18 @@ void TMainForm::Action15Execute()
 void TMainForm::Action11Execute()
 {
     if (AboutForm) AboutForm->exec();
+}
+
+void TMainForm::ActionBackupExecute()
+{
+    if (DataModule1) kavor::BackupDatabase(this, DataModule1->DB);
+}
+
+void TMainForm::ActionRestoreExecute()
+{
+    if (!DataModule1) return;
+    // every window's lists close with the connection; the counters show the restored database
+    kavor::RestoreDatabase(this, DataModule1->DB, [this] { fw::guard([this] { ConnectDatabase(); RefreshStatus(); }); });
 }
 
 void TMainForm::Action4Execute()

@@ -55,6 +55,8 @@ public:
     // Beyond the described menu.
     QAction* ActionUpozorenja;   // Vozila / Upozorenja
     QAction* ActionRaspored;     // Ugovori / Raspored vozila
+    QAction* ActionBackup;    // Korisnici / Sigurnosna kopija baze…
+    QAction* ActionRestore;   // Korisnici / Vraćanje iz sigurnosne kopije…
 
     // What the main window works with, handed over by the start-up (app/startup.cpp): the
     // about box, the data module and the settings dialog. Without the data module or the
@@ -105,6 +107,8 @@ public slots:
     void Action11Execute();
     void ActionUpozorenjaExecute();
     void ActionRasporedExecute();
+    void ActionBackupExecute();
+    void ActionRestoreExecute();
 
 public:
     void RestoreWindowPosition();

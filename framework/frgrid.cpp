@@ -338,9 +338,9 @@ void TFrGrid::exportTo(bool xlsx)
     const QString start = QDir::home().filePath(name.simplified() + QLatin1Char(' ') +
                                                 QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + suffix);
     QString path = xlsx ? dialogs().saveFile(QStringLiteral("Izvoz u Excel (XLSX)"),
-                                             QStringLiteral("Excel radna knjiga (*.xlsx)"), start, window())
+                                             QStringLiteral("Excel radna knjiga|*.xlsx"), start, window())
                         : dialogs().saveFile(QStringLiteral("Izvoz u CSV"),
-                                             QStringLiteral("CSV datoteka (*.csv)"), start, window());
+                                             QStringLiteral("CSV datoteka|*.csv"), start, window());
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += suffix;
     if (xlsx) writeXlsx(table, path);

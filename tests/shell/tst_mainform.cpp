@@ -70,7 +70,8 @@ private slots:
                 menu << (a->isSeparator() ? QStringLiteral("  -") : QStringLiteral("  ") + a->text() + (a->isEnabled() ? "" : " (x)"));
         }
         QCOMPARE(menu, (QStringList{"&Korisnici", "  &Novi korisnik", "  &Pregled i pretraživanje", "  -",
-                                    "  P&ostavke...", "  -", "  &Izlazak iz programa",
+                                    "  P&ostavke...", "  Sigurnosna &kopija baze…", "  &Vraćanje iz sigurnosne kopije…",
+                                    "  -", "  &Izlazak iz programa",
                                     "&Ugovori", "  &Novi ugovor", "  &Dnevno poslovanje", "  &Mjesečno poslovanje",
                                     "  -", "  &Raspored vozila",
                                     "&Vozila", "  &Novo vozilo", "  &Pregled vozila", "  -", "  &Cjenik", "  &Boje",
