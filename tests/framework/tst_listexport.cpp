@@ -175,6 +175,11 @@ private slots:
         QCOMPARE(e.frame->IzvozCsv->text(), QStringLiteral("Izvoz u CSV…"));
         QVERIFY(e.frame->PopupMenu->actions().contains(e.frame->IzvozXlsx));
         QVERIFY(e.frame->PopupMenu->actions().contains(e.frame->IzvozCsv));
+        if (const QString folder = qEnvironmentVariable("KAVOR_SCREENS"); !folder.isEmpty()) {
+            e.frame->PopupMenu->popup(QPoint(10, 10));
+            QVERIFY(e.frame->PopupMenu->grab().save(folder + "/izvoz_izbornik.png"));
+            e.frame->PopupMenu->hide();
+        }
     }
 
     void workbookHoldsTheListAsShown()

@@ -8,6 +8,8 @@
 #include "fixture.h"
 #include <QAction>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,6 +40,20 @@ private slots:
         QCOMPARE(kavor::backupFolder(), QDir::homePath());   // nothing remembered yet
         kavor::rememberBackupFolder(out.path());
         QCOMPARE(kavor::backupFolder(), out.path());
+    }
+
+    void progressWindow()
+    {
+        kavor::TFSigurnosnaKopija w;
+        w.show();
+        w.progress("Ugovori", 42);
+        QCOMPARE(w.Korak->text(), QStringLiteral("Ugovori"));
+        QCOMPARE(w.ProgressBar1->value(), 42);
+        w.progress(QString(), 50);   // a step without a name keeps the last one
+        QCOMPARE(w.Korak->text(), QStringLiteral("Ugovori"));
+        // its picture, for a look, where KAVOR_SCREENS names a folder
+        if (const QString folder = qEnvironmentVariable("KAVOR_SCREENS"); !folder.isEmpty())
+            QVERIFY(w.grab().save(folder + "/sigurnosna_kopija.png"));
     }
 
     void backupThenRestoreFromTheMenu()
