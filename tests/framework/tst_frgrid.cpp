@@ -268,7 +268,11 @@ private slots:
     void popupMenuAndFindDialogKept()
     {
         Env e;
-        QCOMPARE(e.frame->PopupMenu->actions().size(), 2);
+        // the two items, then the two exports after a separator
+        QCOMPARE(e.frame->PopupMenu->actions().size(), 5);
+        QCOMPARE(e.frame->PopupMenu->actions().at(0), e.frame->OBnovaprikaza1);
+        QCOMPARE(e.frame->PopupMenu->actions().at(1), e.frame->Pronadji);
+        QVERIFY(e.frame->PopupMenu->actions().at(2)->isSeparator());
         QCOMPARE(e.frame->OBnovaprikaza1->text(), QString("Obnova prikaza"));
         QCOMPARE(e.frame->Pronadji->text(), QString("Pronađi"));
         e.d.exec({"insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) values (11, 'Novi', 'NE', 'X')"});
