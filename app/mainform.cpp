@@ -425,6 +425,13 @@ void TMainForm::createUserDatabase(const db::ConnectionFields& fields)
     }
 }
 
+QList<QStringList> TMainForm::counterSql()
+{
+    QList<QStringList> all;
+    for (const Counter& c : counters()) all << c.sql;
+    return all;
+}
+
 void TMainForm::RefreshStatus()
 {
     db::TDataModule1* dm = DataModule1;

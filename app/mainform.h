@@ -114,6 +114,8 @@ public:
     void RestoreWindowPosition();
     void SaveWindowPosition();
     void RefreshStatus();
+    // The counters' statements, in the order they are read (for the benchmarks).
+    static QList<QStringList> counterSql();
     void ConnectDatabase();
     void FormShow();
     void FormActivate() { RefreshStatus(); }

@@ -161,6 +161,21 @@ void buildAgency(db::TDataModule1& dm, const QDate& today, int contracts)
     }
     t.commit();
     continueToToday(dm, today);
+    // the application draws its keys from the generators: they go on after the rows written here
+    for (const auto& [generator, sql] : {std::pair{"GEN_UGOVORI_ID", "select max(IDUGOVORA) from UGOVORI"},
+                                         std::pair{"GEN_KORISNICI_ID", "select max(IDKORISNIKA) from KORISNICI"},
+                                         std::pair{"GEN_VOZILA_ID", "select max(IDCJENIKA) from CJENIK"}}) {
+        if (!t.isActive()) t.start();
+        db::Statement m(&dm.DB, &t);
+        m.setSql(QLatin1String(sql));
+        m.execQuery();
+        const int64_t last = m.column(0).toInt();
+        m.close();
+        db::Statement g(&dm.DB, &t);
+        g.setSql(QStringLiteral("SET GENERATOR %1 TO %2").arg(QLatin1String(generator)).arg(last));
+        g.execQuery();
+        t.commit();
+    }
     if (qEnvironmentVariableIsSet("KAVOR_BENCH_STATISTICS")) {
         for (const char* index : {"IX_UGOVORI_DATUM", "IX_UGOVORI_VOZILO_POVRATAK", "IX_UGOVORI_VOZILO_DATUM", "FK_UGOVORI_VOZILA", "FK_UGOVORI_KORISNICI",
                                   "IX_REGOZ_VOZILO_VRIJEDI", "IX_CJENIK_VOZILO_DANA", "IX_CJENIK_VOZILO_DATUM", "PK_UGOVORI"}) {
