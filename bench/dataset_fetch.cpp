@@ -1,5 +1,6 @@
 // Opening a dataset on 100,000 customers and reading every row, against a bare fetch loop
-// over fbclient for the same statement, in one run on one generated database.
+// over fbclient for the same statement, in one run on one generated database; the two in
+// turn, medians.
 #include "db/datamodule.h"
 #include "db/schema.h"
 #include <firebird/Interface.h>
@@ -8,7 +9,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <malloc.h>
+#include <algorithm>
 #include <fstream>
+#include <vector>
 #include <string>
 
 using namespace Firebird;
@@ -25,6 +28,13 @@ static long rssKb()
 }
 
 static const char* kSelect = "select * from KORISNICI";
+static const int kRounds = 8;   // the first pair not counted
+
+static double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
 
 // The same statement with nothing of the data layer: prepare, open, fetch into one buffer.
 static double bareFetch(const QString& path, long& rows, long& rawBytes)
@@ -100,30 +110,44 @@ int main(int argc, char** argv)
 
         long rows = 0, raw = 0;
         bareFetch(path, rows, raw);   // warm the page cache of both sides
-        double bare = bareFetch(path, rows, raw);
 
         db::applyTarget(dm.DB, db::connectionTarget({QString(), path, true, false, "SYSDBA", QString()}));
         dm.DB.open();
-        long before = rssKb();
-        long heapBefore = heapInUse();
         db::Dataset q(&dm.DB, &dm.Read);
         q.setSql(kSelect);
-        QElapsedTimer timer;
-        timer.start();
-        q.open();
-        long walked = 0;
-        for (q.first(); !q.eof(); q.next()) ++walked;
-        double dataset = double(timer.nsecsElapsed()) / 1e6;
-        long after = rssKb();
-        long heap = heapInUse() - heapBefore;
+        // the dataset and the bare loop in turn, so that the machine's changing load falls on
+        // both alike; medians of the counted runs (the first pair warms both)
+        std::vector<double> datasetMs, bareMs;
+        long walked = 0, heap = 0, grown = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            const double bare = bareFetch(path, rows, raw);
+            q.close();
+            const long before = rssKb();
+            const long heapBefore = heapInUse();
+            QElapsedTimer timer;
+            timer.start();
+            q.open();
+            walked = 0;
+            for (q.first(); !q.eof(); q.next()) ++walked;
+            const double dataset = double(timer.nsecsElapsed()) / 1e6;
+            if (round == 0) {
+                grown = rssKb() - before;
+                heap = heapInUse() - heapBefore;
+                continue;
+            }
+            datasetMs.push_back(dataset);
+            bareMs.push_back(bare);
+        }
         // spot check that the rows read back whole
         q.setRecNo(customers / 2);
         std::printf("rows: dataset %ld, bare %ld; row %d: %s\n", walked, rows, customers / 2 + 1,
                     qPrintable(q.value("NAZIV_KORISNIKA").toString()));
         std::printf("memory: dataset %.1f MB on the heap (%.1f MB resident growth), raw row bytes %.1f MB, factor %.2f\n",
-                    double(heap) / 1048576.0, double(after - before) / 1024.0, double(raw) / 1048576.0,
+                    double(heap) / 1048576.0, double(grown) / 1024.0, double(raw) / 1048576.0,
                     double(heap) / double(raw));
-        std::printf("bench dataset-fetch: dataset %.0f ms, bare %.0f ms, ratio %.2f\n", dataset, bare, dataset / bare);
+        const double dataset = median(datasetMs), bare = median(bareMs);
+        std::printf("bench dataset-fetch: dataset %.0f ms, bare %.0f ms, ratio %.2f (medians of %d runs each, in turn)\n",
+                    dataset, bare, dataset / bare, kRounds - 1);
         return 0;
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

@@ -75,11 +75,14 @@ QStringList freeVehiclesSql()
         QStringLiteral("    on vozila.idvozila=regoz.idvozila"),
         QStringLiteral("    and :datum_ugovora between regoz.vrijedi_od and regoz.vrijedi_do"),
         QStringLiteral("where vozila.aktivno='DA'"),
-        QStringLiteral("and vozila.idvozila not in"),
-        QStringLiteral("    (select"),
-        QStringLiteral("    ugovori.idvozila"),
+        // NOT EXISTS tied to the vehicle, not NOT IN: the engine then reads each vehicle's open
+        // and late-returned contracts through IX_UGOVORI_VOZILO_POVRATAK instead of walking the
+        // whole date index up to the rental's end (nearly every contract for a recent date)
+        QStringLiteral("and not exists"),
+        QStringLiteral("    (select 1"),
         QStringLiteral("    from ugovori"),
-        QStringLiteral("    where ugovori.datum_ugovora  <=:datum_kraja"),
+        QStringLiteral("    where ugovori.idvozila=vozila.idvozila"),
+        QStringLiteral("    and ugovori.datum_ugovora  <=:datum_kraja"),
         QStringLiteral("    and (ugovori.datum_zavrsetka >=:datum_ugovora or (ugovori.datum_zavrsetka is null))"),
         QStringLiteral("    and ugovori.idugovora<>:idugovora"),
         QStringLiteral("    )"),

@@ -109,12 +109,14 @@ QString ContractStore::overlappingContract()
     const QDate date = row_.value(QStringLiteral("DATUM_UGOVORA")).toDate();
     const QDate end = rentalEnd(date, row_.value(QStringLiteral("KOL_DANA")).toInt(),
                                 row_.value(QStringLiteral("DATUM_ZAVRSETKA")).toDate());
+    // "+ 0": the vehicle's few hundred contracts are read through its key, not the whole date
+    // index up to the rental's end in date order (first 1 ... order by would walk it)
     db::Statement s(row_.connection(), row_.transaction());
     s.sql() << QStringLiteral("select first 1 BROJ_UGOVORA from UGOVORI")
             << QStringLiteral("where IDVOZILA = :IDVOZILA and IDUGOVORA <> :IDUGOVORA")
-            << QStringLiteral("and DATUM_UGOVORA <= :DATUM_KRAJA")
+            << QStringLiteral("and DATUM_UGOVORA + 0 <= :DATUM_KRAJA")
             << QStringLiteral("and (DATUM_ZAVRSETKA >= :DATUM_UGOVORA or DATUM_ZAVRSETKA is null)")
-            << QStringLiteral("order by DATUM_UGOVORA");
+            << QStringLiteral("order by DATUM_UGOVORA + 0");
     s.setParam(QStringLiteral("IDVOZILA"), row_.value(QStringLiteral("IDVOZILA")));
     s.setParam(QStringLiteral("IDUGOVORA"), Value(row_.value(QStringLiteral("IDUGOVORA")).toInt()));
     s.setParam(QStringLiteral("DATUM_KRAJA"), Value(end));

@@ -71,10 +71,14 @@ void TPickerFrame::OpenPicker()
     }
     // The opened drop-down is as wide as its longest entry (within reason), so that long
     // customer names are read whole while the box keeps its place in the strip.
-    const QFontMetrics fm(combo_->view()->font());
-    int widest = 0;
-    for (int i = 0; i < combo_->count(); ++i) widest = std::max(widest, fm.horizontalAdvance(combo_->itemText(i)));
-    combo_->view()->setMinimumWidth(std::clamp(widest + 32, kComboWidth, 3 * kComboWidth));
+    // Measured again only when the entries changed (the drop-down then has a new model).
+    if (measured_ != combo_->model()) {
+        measured_ = combo_->model();
+        const QFontMetrics fm(combo_->view()->font());
+        int widest = 0;
+        for (int i = 0; i < combo_->count(); ++i) widest = std::max(widest, fm.horizontalAdvance(combo_->itemText(i)));
+        combo_->view()->setMinimumWidth(std::clamp(widest + 32, kComboWidth, 3 * kComboWidth));
+    }
     // The whole list is read at opening, so the drop-down's first page needs no further fetch.
     if (!IBQuerypom.isActive()) IBQuerypom.open();
     if (IBQuerypom.state() != db::Dataset::State::Insert) IBQuerypom.append();

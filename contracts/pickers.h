@@ -13,6 +13,8 @@
 // it, so a long list is usable from the keyboard; Delete in the drop-down empties the choice.
 #include "db/dataset.h"
 #include <QFrame>
+#include <QAbstractItemModel>
+#include <QPointer>
 
 class QLabel;
 
@@ -53,6 +55,7 @@ private:
     db::Dataset* list_ = nullptr;
     fw::TDBLookupComboBox* combo_ = nullptr;
     QString keyField_;
+    QPointer<QAbstractItemModel> measured_;   // the entries the drop-down's width was measured for
 };
 
 // "Vozilo:": every vehicle, active or not, as its key (six characters), make and type.

@@ -302,9 +302,21 @@ Value Dataset::lookupValue(const Field& f, int row) const
     Field* lk = l->findField(f.lookupKeyField_);
     Field* lr = l->findField(f.lookupResultField_);
     if (!lk || !lr) return Value();
-    for (int i = 0; i < l->recordCount(); ++i)
-        if (l->valueAt(i, *lk).toString() == k.toString()) return l->valueAt(i, *lr);
+    const int found = l->rowOfKey(*lk, k.toString());
+    if (found >= 0) return l->valueAt(found, *lr);
     return assignedLookup(f, row);
+}
+
+int Dataset::rowOfKey(const Field& key, const QString& text) const
+{
+    if (keyRowsField_ != key.index_) {
+        keyRows_.clear();
+        keyRows_.reserve(recordCount());
+        // the first row of a key wins, as a scan from the top would find it
+        for (int i = recordCount() - 1; i >= 0; --i) keyRows_.insert(valueAt(i, key).toString(), i);
+        keyRowsField_ = key.index_;
+    }
+    return keyRows_.value(text, -1);
 }
 
 Value Dataset::assignedLookup(const Field& f, int row) const
@@ -376,11 +388,13 @@ void Dataset::assign(Field& f, const Value& v)
 
 void Dataset::changedRow(int row)
 {
+    dropKeyIndex();
     if (!disabled_) emit rowChanged(row);
 }
 
 void Dataset::resetViews()
 {
+    dropKeyIndex();
     if (!disabled_) { emit reset(); emit currentChanged(cur_); }
 }
 

@@ -2,6 +2,7 @@
 // A query's rows held in a buffer with a current row, fields with their display settings,
 // edit states, change callbacks and held (cached) changes written by given statements.
 #include "db/statement.h"
+#include <QHash>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -197,6 +198,12 @@ private:
     void writeDeleted(const Deleted& d);
     void bindRowParams(Statement& s, const std::vector<Value>& current, const std::vector<Value>& original);
     Value lookupValue(const Field& f, int row) const;
+    // The first row whose `key` reads as `text`, -1 when none; through an index built at the
+    // first call and dropped at every change of the rows (look-up fields over thousands of rows).
+    int rowOfKey(const Field& key, const QString& text) const;
+    void dropKeyIndex() { keyRowsField_ = -1; keyRows_.clear(); }
+    mutable QHash<QString, int> keyRows_;
+    mutable int keyRowsField_ = -1;
     Value assignedLookup(const Field& f, int row) const;
     Row& currentRow();
 

@@ -471,6 +471,7 @@ void TDBLookupComboBox::setList(db::Dataset* list, const QString& listKey, const
     list_ = list;
     listKey_ = listKey;
     listText_ = listText;
+    stale_ = true;
     if (list_) {
         connect(list_, &db::Dataset::reset, this, guarded([this] { reload(); }));
         connect(list_, &db::Dataset::rowChanged, this, guarded([this] { reload(); }));
@@ -480,16 +481,28 @@ void TDBLookupComboBox::setList(db::Dataset* list, const QString& listKey, const
 
 void TDBLookupComboBox::reload()
 {
-    loading_ = true;
-    clear();
-    keyRows_.clear();
     db::Field* key = list_ && list_->isActive() ? list_->findField(listKey_) : nullptr;
     db::Field* text = list_ && list_->isActive() ? list_->findField(listText_) : nullptr;
+    std::vector<std::pair<QString, db::Value>> entries;
     if (key && text) {
-        std::vector<std::pair<QString, db::Value>> entries;
         entries.reserve(size_t(list_->recordCount()));
         for (int i = 0; i < list_->recordCount(); ++i)
             entries.emplace_back(list_->displayText(i, *text), list_->valueAt(i, *key));
+    }
+    // A list read again as it was (a window showing again over thousands of customers) keeps
+    // its entries: sorting and filling them again is most of a showing's time.
+    const bool filled = key && text;
+    if (!stale_ && filled == filled_ && entries == read_) {
+        show_();
+        return;
+    }
+    read_ = entries;
+    filled_ = filled;
+    stale_ = false;
+    loading_ = true;
+    clear();
+    keyRows_.clear();
+    if (filled) {
         if (sorted_) {
             QCollator collator;
             collator.setCaseSensitivity(Qt::CaseInsensitive);

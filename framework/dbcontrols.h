@@ -183,7 +183,7 @@ public:
     FieldLink& link() override { return link_; }
     bool commitInput() override;
     void setClearable(bool on) { clearable_ = on; }
-    void setSorted(bool on) { sorted_ = on; reload(); }
+    void setSorted(bool on) { sorted_ = on; stale_ = true; reload(); }
     // Re-reads the entries from the list dataset (done by itself when the list re-opens).
     void reload();
 
@@ -200,6 +200,9 @@ private:
     QString listKey_, listText_;
     bool clearable_ = false, sorted_ = false, loading_ = false;
     QHash<QString, int> keyRows_;   // the entry of each key, by its text
+    // the entries as last read from the list (text, key; in the list's order)
+    std::vector<std::pair<QString, db::Value>> read_;
+    bool filled_ = false, stale_ = true;
 };
 
 } // namespace fw

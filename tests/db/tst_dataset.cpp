@@ -292,6 +292,20 @@ private slots:
         QVERIFY(v.value("NAZIV_BOJE").isNull());
         v.setValue("BOJA", 0);
         QCOMPARE(v.value("NAZIV_BOJE").toString(), QString("Crna"));
+        // the look-up follows its list: a row added and the list read again, a name edited in it
+        d.exec({"insert into BOJE values (8421504, 'Siva')"});
+        v.setValue("BOJA", 8421504);
+        QVERIFY(v.value("NAZIV_BOJE").isNull());
+        boje.close();
+        boje.open();
+        QCOMPARE(v.value("NAZIV_BOJE").toString(), QString("Siva"));
+        boje.edit();   // the first row, Crna or another: renamed in the open list
+        const int64_t first = boje.value("BOJA").toInt();
+        boje.setValue("NAZIV_BOJE", QString("Preimenovana"));
+        v.setValue("BOJA", first);
+        QCOMPARE(v.value("NAZIV_BOJE").toString(), QString("Preimenovana"));
+        boje.cancel();
+        QVERIFY(v.value("NAZIV_BOJE").toString() != QString("Preimenovana"));
         // read-only is the controls' business: code still assigns
         v.field("MARKA").setReadOnly(true);
         QVERIFY(v.field("MARKA").isReadOnly());

@@ -9,6 +9,7 @@
 #include "framework/dialogs.h"
 #include "framework/guard.h"
 #include "fixture.h"
+#include <QPointer>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
@@ -363,6 +364,21 @@ private slots:
         boje.close();
         boje.open();
         QCOMPARE(naziv->currentText(), QString("Siva"));
+        // the list read again unchanged (in one go, as the pickers read theirs) keeps its
+        // entries; a renamed one shows its new name
+        QPointer<QAbstractItemModel> entries = naziv->model();
+        boje.disableControls();
+        boje.close();
+        boje.open();
+        boje.enableControls();
+        QVERIFY(entries && naziv->model() == entries.data());
+        QCOMPARE(naziv->currentText(), QString("Siva"));
+        e.d.exec({"update BOJE set NAZIV_BOJE = 'Srebrna' where BOJA = 8421504"});
+        boje.close();
+        boje.open();
+        QCOMPARE(naziv->currentText(), QString("Srebrna"));
+        QCOMPARE(naziv->count(), 5);
+        QCOMPARE(naziv->itemText(3), QString("Srebrna"));   // in its sorted place
     }
 
     void pickersHaveAnEmptyState()
