@@ -135,7 +135,12 @@ TFVozilaPregled::TFVozilaPregled(QWidget* parent) : QDialog(parent)
     PageControl1->setCurrentIndex(0);
 }
 
-TFVozilaPregled::~TFVozilaPregled() = default;
+TFVozilaPregled::~TFVozilaPregled()
+{
+    // the dialog's own destructor hides it, which moves the focus out of a period date: its
+    // handler must not run on a window that is already half destroyed
+    for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 void TFVozilaPregled::defineLists()
 {
