@@ -1,5 +1,6 @@
 #include "bench/agency.h"
 #include "db/schema.h"
+#include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
@@ -353,6 +354,22 @@ void Bare::free(ThrowStatusWrapper& st)
 {
     stmt->free(&st);
     stmt = nullptr;
+}
+
+void openOrBuildAgency(db::TDataModule1& dm, const QString& dir, const QDate& today, int contracts)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString path = databasePath(dir);
+    if (openExisting(dm, path)) {
+        std::printf("database: %s as it is\n", qPrintable(path));
+    } else {
+        db::createDatabase(dm.DB, path);
+        buildAgency(dm, today, contracts);
+        std::printf("database: %d vehicles, %d customers, %d contracts, built in %.1f s\n", kVehicles, kCustomers,
+                    contracts / kVehicles * kVehicles, double(timer.elapsed()) / 1000);
+    }
+    std::fflush(stdout);
 }
 
 } // namespace bench

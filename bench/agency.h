@@ -30,6 +30,9 @@ int contractsWanted(int argc, char** argv);
 bool openExisting(db::TDataModule1& dm, const QString& path);
 // The database file: KAVOR_BENCH_DATABASE, else bench.fdb in `dir`.
 QString databasePath(const QString& dir);
+// Opens the kept database (see databasePath) as it is, or creates it in `dir` and builds the
+// agency with `contracts` contracts; prints which on stdout.
+void openOrBuildAgency(db::TDataModule1& dm, const QString& dir, const QDate& today, int contracts);
 
 // The plan of each statement, for printing.
 QString planOf(db::TDataModule1& dm, const QStringList& sql);

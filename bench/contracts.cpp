@@ -98,19 +98,8 @@ int main(int argc, char** argv)
     const QDate today = QDate::currentDate();
     try {
         db::TDataModule1 dm;
+        bench::openOrBuildAgency(dm, dir.path(), today, contractsWanted);
         QElapsedTimer timer;
-        timer.start();
-        const QString path = bench::databasePath(dir.path());
-        if (bench::openExisting(dm, path)) {
-            std::printf("database: %s as it is\n", qPrintable(path));
-        } else {
-            db::createDatabase(dm.DB, path);
-            bench::buildAgency(dm, today, contractsWanted);
-            std::printf("database: %d vehicles, %d customers, %d contracts, built in %.1f s\n", bench::kVehicles,
-                        bench::kCustomers, contractsWanted / bench::kVehicles * bench::kVehicles,
-                        double(timer.elapsed()) / 1000);
-        }
-        std::fflush(stdout);
 
         fw::ScriptedDialogs dialogs;
         fw::installDialogs(&dialogs);
