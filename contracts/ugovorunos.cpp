@@ -550,7 +550,9 @@ void TFUgovorUnos::EnsureEditing()
     const auto state = IBQuery1.state();
     if (state == db::Dataset::State::Edit || state == db::Dataset::State::Insert) return;
     if (!IBQuery1.isActive()) openRow(Tag);
-    if (Tag == -1) IBQuery1.append();
+    // a new contract whose save failed (the commit met a lost server) is still in the row:
+    // it is edited again, never replaced by an empty one
+    if (Tag == -1 && IBQuery1.isEmpty()) IBQuery1.append();
     else IBQuery1.edit();
 }
 

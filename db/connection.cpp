@@ -254,8 +254,12 @@ void Transaction::commit()
     fb::Status st;
     handle_->commit(&st);    // releases the interface on success
     // A commit that failed (the server went away) leaves the transaction as it was, and its
-    // datasets open with what they hold: the window keeps the user's input.
-    st.check();
+    // datasets open with what they hold: the window keeps the user's input, and what was
+    // written in it is held again to be written by the next save.
+    if (st.failed()) {
+        for (TransactionUser* u : std::vector<TransactionUser*>(users_)) u->commitFailed();
+        st.check();
+    }
     handle_ = nullptr;
     closeUsers();
 }
@@ -265,7 +269,11 @@ void Transaction::commitRetaining()
     if (!handle_) return;
     fb::Status st;
     handle_->commitRetaining(&st);
-    st.check();
+    if (st.failed()) {
+        for (TransactionUser* u : std::vector<TransactionUser*>(users_)) u->commitFailed();
+        st.check();
+    }
+    for (TransactionUser* u : std::vector<TransactionUser*>(users_)) u->commitRetained();
 }
 
 void Transaction::rollback()

@@ -26,6 +26,10 @@ class TransactionUser {
 public:
     virtual ~TransactionUser() = default;
     virtual void transactionEnded() = 0;     // commit or rollback: close
+    // The commit failed: nothing the transaction wrote is in the database.
+    virtual void commitFailed() {}
+    // A retaining commit made what the transaction wrote lasting.
+    virtual void commitRetained() {}
     virtual void connectionClosing() {}      // free what belongs to the attachment
     // The transaction or the connection is being destroyed before its user: forget it.
     virtual void transactionDestroyed() {}

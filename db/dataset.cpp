@@ -1,5 +1,6 @@
 #include "db/dataset.h"
 #include <QLocale>
+#include <algorithm>
 #include <cstring>
 
 namespace db {
@@ -251,6 +252,8 @@ void Dataset::close()
     select_.close();
     rows_.clear();
     deleted_.clear();
+    unconfirmed_.clear();
+    unconfirmedDeleted_.clear();
     arena_.clear();
     arenaUsed_ = arenaSize_ = 0;
     state_ = State::Inactive;
@@ -592,13 +595,36 @@ void Dataset::applyUpdates()
     checkBrowseMode();
     while (!deleted_.empty()) {
         writeDeleted(deleted_.front());
+        unconfirmedDeleted_.push_back(std::move(deleted_.front()));
         deleted_.erase(deleted_.begin());
     }
     for (int i = 0; i < recordCount(); ++i) {
         Row& r = rows_[size_t(i)];
-        if (r.status == RowStatus::Inserted) writeRow(i, insertSql_);
-        else if (r.status == RowStatus::Modified) writeRow(i, modifySql_);
+        if (r.status == RowStatus::Unmodified) continue;
+        Written before{i, r.status, r.original ? std::make_unique<std::vector<Value>>(*r.original) : nullptr};
+        writeRow(i, r.status == RowStatus::Inserted ? insertSql_ : modifySql_);
+        // a row written twice in one transaction is held again as it was before the first
+        const bool known = std::any_of(unconfirmed_.begin(), unconfirmed_.end(), [i](const Written& w) { return w.row == i; });
+        if (!known) unconfirmed_.push_back(std::move(before));
     }
+}
+
+void Dataset::commitFailed()
+{
+    for (Written& w : unconfirmed_) {
+        if (w.row >= recordCount()) continue;
+        Row& r = rows_[size_t(w.row)];
+        r.status = w.status;   // a new row stays new, also when changed again since
+        r.original = std::move(w.original);
+    }
+    for (Deleted& d : unconfirmedDeleted_) deleted_.push_back(std::move(d));
+    unconfirmed_.clear();
+    unconfirmedDeleted_.clear();
+}
+
+Dataset::RowStatus Dataset::rowStatus() const
+{
+    return cur_ >= 0 && cur_ < recordCount() ? rows_[size_t(cur_)].status : RowStatus::Unmodified;
 }
 
 void Dataset::cancelUpdates()

@@ -149,9 +149,12 @@ public:
     void setDeleteSql(const QStringList& lines) { deleteSql_ = lines; }
     void setRefreshSql(const QStringList& lines) { refreshSql_ = lines; }
     bool updatesPending() const;
-    void applyUpdates();     // runs the statements in the dataset's transaction; OLD_x = x as read
+    // Runs the statements in the dataset's transaction; OLD_x = x as read. What it wrote is
+    // held again when the transaction's commit fails, so that nothing typed is lost.
+    void applyUpdates();
     void cancelUpdates();
     void refreshRecord();    // re-reads the current row with the refresh statement
+    RowStatus rowStatus() const;   // of the current row (Unmodified when there is none)
 
     // Hooks
     std::function<void(Dataset&)> afterOpen, afterPost, afterScroll, onCalcFields, onNewRecord, afterClose;
@@ -162,6 +165,8 @@ public:
     bool controlsDisabled() const { return disabled_ > 0; }
 
     void transactionEnded() override { close(); }
+    void commitFailed() override;
+    void commitRetained() override { unconfirmed_.clear(); unconfirmedDeleted_.clear(); }
     void connectionClosing() override { close(); }
     void transactionDestroyed() override { close(); }
     void connectionDestroyed() override { close(); }
@@ -221,6 +226,10 @@ private:
     size_t arenaUsed_ = 0, arenaSize_ = 0;
     const char* store(const QByteArray& bytes);
     std::vector<Deleted> deleted_;
+    // What applyUpdates wrote in the transaction not yet committed, as it was held before.
+    struct Written { int row; RowStatus status; std::unique_ptr<std::vector<Value>> original; };
+    std::vector<Written> unconfirmed_;
+    std::vector<Deleted> unconfirmedDeleted_;
     State state_ = State::Inactive;
     int cur_ = -1, calcRow_ = -1;
     bool eof_ = true, bof_ = true;

@@ -157,6 +157,16 @@ private slots:
         QCOMPARE(w.BROJ_UGOVORA->text(), QStringLiteral("K-1"));
         QCOMPARE(w.KOL_DANA->text(), QStringLiteral("3"));
         QCOMPARE(w.IBQuery1.value(QStringLiteral("BROJ_UGOVORA")).toString(), QStringLiteral("K-1"));
+        // "Snimi" once more while the server is still gone: the same contract meets the same
+        // error; it is never replaced by an empty new one
+        QTest::mouseClick(w.BSnimi, Qt::LeftButton);
+        expectServerError("contract, saved again");
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.IBQuery1.recordCount(), 1);
+        QCOMPARE(w.IBQuery1.value(QStringLiteral("BROJ_UGOVORA")).toString(), QStringLiteral("K-1"));
+        QCOMPARE(w.IBQuery1.value(QStringLiteral("KOL_DANA")).toInt(), 3);
+        QCOMPARE(w.BROJ_UGOVORA->text(), QStringLiteral("K-1"));
+        QVERIFY(w.IBQuery1.rowStatus() == db::Dataset::RowStatus::Inserted);
         // the server is up again: nothing of the save was kept
         QVERIFY(server.start().isEmpty());
         QCOMPARE(committed(QStringLiteral("select count(*) from UGOVORI")).toInt(), 0);
