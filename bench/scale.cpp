@@ -518,10 +518,7 @@ int main(int argc, char** argv)
             int saved = 0;
             int customer = 1;
             const QString lockVehicle = QStringLiteral("select IDVOZILA from VOZILA where IDVOZILA = :IDVOZILA with lock\n");
-            const QString overlap = QStringLiteral(
-                "select first 1 BROJ_UGOVORA from UGOVORI\nwhere IDVOZILA = :IDVOZILA and IDUGOVORA <> :IDUGOVORA\n"
-                "and DATUM_UGOVORA <= :DATUM_KRAJA\nand (DATUM_ZAVRSETKA >= :DATUM_UGOVORA or DATUM_ZAVRSETKA is null)\n"
-                "order by DATUM_UGOVORA\n");
+            const QString overlap = bench::joined(contracts::overlapCheckSql());
             results.push_back(interleave(
                 QStringLiteral("editor-new"), rounds,
                 [&] {

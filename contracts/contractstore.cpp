@@ -70,6 +70,17 @@ QStringList contractDeleteSql()
     return {QStringLiteral("delete from UGOVORI"), QStringLiteral("where"), QStringLiteral("  IDUGOVORA = :OLD_IDUGOVORA")};
 }
 
+QStringList overlapCheckSql()
+{
+    // "+ 0": the vehicle's few hundred contracts are read through its key, not the whole date
+    // index up to the rental's end in date order (first 1 ... order by would walk it)
+    return {QStringLiteral("select first 1 BROJ_UGOVORA from UGOVORI"),
+            QStringLiteral("where IDVOZILA = :IDVOZILA and IDUGOVORA <> :IDUGOVORA"),
+            QStringLiteral("and DATUM_UGOVORA + 0 <= :DATUM_KRAJA"),
+            QStringLiteral("and (DATUM_ZAVRSETKA >= :DATUM_UGOVORA or DATUM_ZAVRSETKA is null)"),
+            QStringLiteral("order by DATUM_UGOVORA + 0")};
+}
+
 void prepareContractWrites(db::Dataset& row)
 {
     row.setCachedUpdates(true);
@@ -109,14 +120,8 @@ QString ContractStore::overlappingContract()
     const QDate date = row_.value(QStringLiteral("DATUM_UGOVORA")).toDate();
     const QDate end = rentalEnd(date, row_.value(QStringLiteral("KOL_DANA")).toInt(),
                                 row_.value(QStringLiteral("DATUM_ZAVRSETKA")).toDate());
-    // "+ 0": the vehicle's few hundred contracts are read through its key, not the whole date
-    // index up to the rental's end in date order (first 1 ... order by would walk it)
     db::Statement s(row_.connection(), row_.transaction());
-    s.sql() << QStringLiteral("select first 1 BROJ_UGOVORA from UGOVORI")
-            << QStringLiteral("where IDVOZILA = :IDVOZILA and IDUGOVORA <> :IDUGOVORA")
-            << QStringLiteral("and DATUM_UGOVORA + 0 <= :DATUM_KRAJA")
-            << QStringLiteral("and (DATUM_ZAVRSETKA >= :DATUM_UGOVORA or DATUM_ZAVRSETKA is null)")
-            << QStringLiteral("order by DATUM_UGOVORA + 0");
+    s.sql() = overlapCheckSql();
     s.setParam(QStringLiteral("IDVOZILA"), row_.value(QStringLiteral("IDVOZILA")));
     s.setParam(QStringLiteral("IDUGOVORA"), Value(row_.value(QStringLiteral("IDUGOVORA")).toInt()));
     s.setParam(QStringLiteral("DATUM_KRAJA"), Value(end));
@@ -153,7 +158,10 @@ ContractStore::Result ContractStore::refuse(Outcome o, const QString& text)
 
 ContractStore::Result ContractStore::save(const std::function<void()>& drawKey)
 {
-    const bool inserting = row_.state() == db::Dataset::State::Insert;
+    // a new contract posted before (a save whose write or commit failed) is still a new one;
+    // it keeps the key it was given then
+    const bool firstPost = row_.state() == db::Dataset::State::Insert;
+    const bool inserting = firstPost || row_.rowStatus() == db::Dataset::RowStatus::Inserted;
     if (db::Transaction* t = row_.transaction(); t && !t->isActive()) t->start();
     exec(row_, kSavepoint);
     try {
@@ -182,7 +190,7 @@ ContractStore::Result ContractStore::save(const std::function<void()>& drawKey)
         refuse(Outcome::Busy, QString());
         throw;
     }
-    if (inserting && drawKey) drawKey();
+    if (firstPost && drawKey) drawKey();
     try {
         row_.post();
         row_.applyUpdates();

@@ -25,6 +25,8 @@ namespace contracts {
 QStringList contractInsertSql();
 QStringList contractUpdateSql();
 QStringList contractDeleteSql();
+// The first other contract of :IDVOZILA in the days :DATUM_UGOVORA to :DATUM_KRAJA.
+QStringList overlapCheckSql();
 // Puts them on the row's held changes (the row keeps its changes until they are written).
 void prepareContractWrites(db::Dataset& row);
 
