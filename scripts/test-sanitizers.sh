@@ -3,8 +3,8 @@
 # build-asan/: a memory error, undefined behaviour or a leak of the program's own code fails
 # the test that meets it. Leaks inside the libraries the program uses (the Firebird client and
 # engine, Qt, fontconfig ...) are suppressed by scripts/lsan.supp. Runs after scripts/test.sh
-# (which installs the packages and starts the Firebird server). The package test is left out:
-# it packs the build it runs in, and a sanitizer build is never packed.
+# (which installs the packages and starts the Firebird server); .ci/run calls both. The
+# package test is left out: it packs the build it runs in, and a sanitizer build is never packed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 launcher=()
