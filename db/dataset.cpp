@@ -122,8 +122,18 @@ Field& Dataset::addLookup(const QString& name, FieldType type, Dataset* lookup, 
 
 Field* Dataset::findField(const QString& name)
 {
-    for (Field* f : fields_) if (f->name_.compare(name, Qt::CaseInsensitive) == 0) return f;
-    return nullptr;
+    // Every bound control looks its field up at every change of the row: the name as asked
+    // for is remembered with its answer (the first field of that name in any case), so that a
+    // look-up is one hash probe and not a comparison with every field's name.
+    if (const auto known = byName_.constFind(name); known != byName_.cend()) return *known;
+    Field* found = nullptr;
+    for (Field* f : fields_)
+        if (f->name_.compare(name, Qt::CaseInsensitive) == 0) {
+            found = f;
+            break;
+        }
+    if (!fields_.empty()) byName_.insert(name, found);
+    return found;
 }
 
 Field& Dataset::field(const QString& name)
@@ -170,6 +180,7 @@ void Dataset::rebuildFields()
     }
     fieldsBuilt_ = false;
     fields_.clear();
+    byName_.clear();
     for (size_t i = 0; i < columns_.size(); ++i) {
         const ColumnInfo& c = columns_[i];
         Field* f = nullptr;

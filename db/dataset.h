@@ -216,6 +216,7 @@ private:
     std::vector<ColumnInfo> columns_;
     std::vector<std::unique_ptr<Field>> defs_;
     std::vector<Field*> fields_;
+    QHash<QString, Field*> byName_;   // findField's answers for fields_ (nullptr: none)
     int calcCount_ = 0;
     // fields_ was built for columns_ and the first builtDefs_ of defs_
     bool fieldsBuilt_ = false;
