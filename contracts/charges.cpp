@@ -3,6 +3,7 @@
 #include "framework/dialogs.h"
 #include "framework/guard.h"
 #include <QLocale>
+#include <utility>
 
 using db::Decimal;
 using db::Value;
@@ -360,6 +361,10 @@ Decimal ContractCharges::cdwPosto()
 
 void ContractCharges::RefreshVehiclesAndPrice()
 {
+    if (held_ > 0) {
+        refreshPending_ = true;
+        return;
+    }
     Running running(inRefresh_);
     if (!running || !row_ || !row_->isActive() || row_->isEmpty()) return;
     const QDate date = row_->field(QStringLiteral("DATUM_UGOVORA")).asDate();
@@ -369,6 +374,8 @@ void ContractCharges::RefreshVehiclesAndPrice()
     vehicles_.setParam(QStringLiteral("datum_kraja"), Value(end));
     vehicles_.setParam(QStringLiteral("idugovora"), Value(integer("IDUGOVORA")));
     vehicles_.open();
+    ++listReads_;
+    lastListRead_.start();
     // one warning for one period: the refreshes that follow one user action (or the window
     // becoming active again after the warning itself) do not repeat it
     if (vehicles_.isEmpty() && windowActive_ && windowActive_()) {
@@ -395,6 +402,18 @@ void ContractCharges::RefreshVehiclesAndPrice()
         loadPending_ = false;
     }
     LookUpPrice();
+}
+
+void ContractCharges::withOneRefresh(const std::function<void()>& assignments)
+{
+    ++held_;
+    try {
+        assignments();
+    } catch (...) {
+        if (--held_ == 0) refreshPending_ = false;
+        throw;
+    }
+    if (--held_ == 0 && std::exchange(refreshPending_, false)) RefreshVehiclesAndPrice();
 }
 
 void ContractCharges::LookUpPrice()

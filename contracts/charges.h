@@ -18,6 +18,7 @@
 #include "db/dataset.h"
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPointer>
 #include <functional>
@@ -104,6 +105,15 @@ public:
 
     // The operations.
     void RefreshVehiclesAndPrice();
+    // Runs `assignments` (one user action: a new row's defaults, a preset date) with the
+    // refreshes they cause held back, then reads the free-vehicle list and the price once
+    // when any was asked for. Nested calls read once, at the end of the outermost.
+    void withOneRefresh(const std::function<void()>& assignments);
+    // How many times the free-vehicle list has been read, and how long ago the last read was
+    // (ms; -1 before the first): the editor reads it again when it becomes active only when
+    // the user may have been elsewhere since.
+    int listReads() const { return listReads_; }
+    qint64 msSinceListRead() const { return listReads_ ? lastListRead_.elapsed() : -1; }
     void LookUpPrice();
     void RecomputeCharges();
     void SumServices();
@@ -173,6 +183,12 @@ private:
     PriceKey storedKey_;
     bool storedRateRead_ = false;
     std::optional<db::Decimal> storedRate_;   // none: its CDW stays as stored
+
+    // refreshes held back by withOneRefresh
+    int held_ = 0;
+    bool refreshPending_ = false;
+    int listReads_ = 0;
+    QElapsedTimer lastListRead_;
 
     // operations now running (none runs inside itself)
     bool inRefresh_ = false, inLookUp_ = false, inRecompute_ = false, inSum_ = false,

@@ -443,7 +443,14 @@ void TFUgovorUnos::FormShow()
     BBrisanje->setVisible(Tag != -1);
     if (Tag == -1) {
         openRow(-1);
-        IBQuery1.append();   // the new-contract defaults
+        // the new-contract defaults and a preset date: the free vehicles are read once
+        oneRefresh([this] {
+            IBQuery1.append();
+            if (preset_) {
+                DATUM_UGOVORA->setValue(preset_->date);
+                IBQuery1.setValue(QStringLiteral("DATUM_UGOVORA"), Value(preset_->date));
+            }
+        });
         if (preset_) applyPreset();
     } else {
         OpenContract();
@@ -463,14 +470,22 @@ void TFUgovorUnos::openRow(int id)
 
 void TFUgovorUnos::newContractDefaults()
 {
-    const QDate today = QDate::currentDate();
-    DATUM_UGOVORA->setValue(today);
-    if (charges) charges->newContractDefaults(DATUM_UGOVORA->value());
-    VALUTA->setValue(today.addDays(14));
-    DATUM_ZAVRSETKA->setValue(today, true);
-    VALUTA_OSTECENJA->setValue(today, true);
-    SatiOd->setEmptyWith(today, QTime(8, 0));
-    SatiDo->setEmptyWith(today, QTime(8, 0));
+    oneRefresh([this] {
+        const QDate today = QDate::currentDate();
+        DATUM_UGOVORA->setValue(today);
+        if (charges) charges->newContractDefaults(DATUM_UGOVORA->value());
+        VALUTA->setValue(today.addDays(14));
+        DATUM_ZAVRSETKA->setValue(today, true);
+        VALUTA_OSTECENJA->setValue(today, true);
+        SatiOd->setEmptyWith(today, QTime(8, 0));
+        SatiDo->setEmptyWith(today, QTime(8, 0));
+    });
+}
+
+void TFUgovorUnos::oneRefresh(const std::function<void()>& assignments)
+{
+    if (charges) charges->withOneRefresh(assignments);
+    else assignments();
 }
 
 int TFUgovorUnos::newContractFor(const QDate& date, int vehicle, const QString& vehicleName)
@@ -488,14 +503,12 @@ QString TFUgovorUnos::notFreeText(const QString& vehicleName, const QDate& date)
            QLocale().toString(date, QLocale::ShortFormat) + QStringLiteral("!");
 }
 
-// The date first (it reads the free vehicles of that date), then the vehicle when it is listed.
+// The vehicle, when the free vehicles of the preset date (set with the defaults) list it.
 // An empty list has the editor's own warning when the window becomes active.
 void TFUgovorUnos::applyPreset()
 {
     const Preset p = *preset_;
     preset_.reset();
-    DATUM_UGOVORA->setValue(p.date);
-    IBQuery1.setValue(QStringLiteral("DATUM_UGOVORA"), Value(p.date));
     if (!charges) return;
     db::Dataset& free = charges->vehicles();
     if (!free.isActive() || free.isEmpty()) return;
@@ -559,9 +572,20 @@ void TFUgovorUnos::EnsureEditing()
 void TFUgovorUnos::changeEvent(QEvent* e)
 {
     fw::TFRepUnos::changeEvent(e);
-    // the free vehicles and the price are read again whenever the window becomes active
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && charges && IBQuery1.isActive())
-        fw::guard([this] { charges->RefreshVehiclesAndPrice(); });
+    if (e->type() != QEvent::ActivationChange || !charges) return;
+    if (!isActiveWindow()) {
+        readsWhenLeft_ = charges->listReads();
+        return;
+    }
+    // The free vehicles and the price are read again when the window becomes active after the
+    // user was elsewhere (another workstation may have booked a vehicle meanwhile): unless the
+    // list was read since the window was last left, a moment ago (the showing that activates
+    // the window reads it itself).
+    const qint64 age = charges->msSinceListRead();
+    const bool readSinceLeft = !readsWhenLeft_ || *readsWhenLeft_ != charges->listReads();
+    readsWhenLeft_.reset();
+    if (readSinceLeft && age >= 0 && age < kFreshListMs) return;
+    if (IBQuery1.isActive()) fw::guard([this] { charges->RefreshVehiclesAndPrice(); });
 }
 
 void TFUgovorUnos::done(int result)

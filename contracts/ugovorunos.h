@@ -135,6 +135,7 @@ private:
     void buildLateness();
     void buildPayments(QVBoxLayout* page);
     void newContractDefaults();
+    void oneRefresh(const std::function<void()>& assignments);
     void applyPreset();
     void openRow(int id);
     void setIfChanged(const char* column, const db::Value& v);
@@ -148,6 +149,10 @@ private:
         QString vehicleName;
     };
     std::optional<Preset> preset_;   // newContractFor's date and vehicle, for the next showing
+    // the free-vehicle reads counted when the window was last left (none while it is active)
+    std::optional<int> readsWhenLeft_;
+    // a list read this recently, since the window was left, is not read again on activation
+    static constexpr qint64 kFreshListMs = 1000;
 };
 
 } // namespace contracts

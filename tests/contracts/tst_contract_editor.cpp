@@ -131,6 +131,37 @@ private slots:
         e.w.reject();
     }
 
+    // The free vehicles are read once for one user action (the showing with its defaults and
+    // the activation that follows it; a number of days typed), and again when the window becomes
+    // active after the user was elsewhere: a vehicle booked meanwhile at another workstation is
+    // gone from the list.
+    void freeVehiclesReadOncePerAction()
+    {
+        Env e;
+        QWidget elsewhere;
+        elsewhere.show();
+        int reads = 0;
+        e.w.charges->vehicles().afterOpen = [&](db::Dataset&) { ++reads; };
+        e.show(-1);
+        QVERIFY(e.w.isActiveWindow());
+        QCOMPARE(reads, 1);
+        QCOMPARE(e.w.IDVOZILA->count(), 2);
+        e.type(e.w.KOL_DANA, "3");
+        QCOMPARE(reads, 2);
+        e.d.exec({"insert into UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA, KOL_DANA) "
+                  "values (50, '50/24', 2, 2, " + sqlDate(kToday) + ", 5)"});
+        QApplication::setActiveWindow(&elsewhere);
+        QCOMPARE(reads, 2);
+        QApplication::setActiveWindow(&e.w);
+        QCOMPARE(reads, 3);
+        QCOMPARE(e.w.IDVOZILA->count(), 1);
+        // shown again: its own reading, none more for the activation
+        e.w.reject();
+        e.show(-1);
+        QCOMPARE(reads, 4);
+        e.w.reject();
+    }
+
     void saveChecksInTheirOrder_data()
     {
         QTest::addColumn<QString>("number");
