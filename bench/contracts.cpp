@@ -157,14 +157,16 @@ int main(int argc, char** argv)
                 p.bareRows = listRows + sumRows;
             }
         }
-        // what else a showing reads: the two pickers' lists, re-read alone
+        // what the first use of a picker after a showing reads: its list, alone
         std::vector<double> vehiclesPickMs, customersPickMs;
         for (int round = 0; round < kRoundsMonth; ++round) {
-            timer.restart();
             overview.FrVozila->OpenPicker();
+            overview.FrKorisnici1->OpenPicker();
+            timer.restart();
+            overview.FrVozila->comboBox()->readListIfOutOfDate();
             const double v = msSince(timer);
             timer.restart();
-            overview.FrKorisnici1->OpenPicker();
+            overview.FrKorisnici1->comboBox()->readListIfOutOfDate();
             const double k = msSince(timer);
             if (round == 0) continue;
             vehiclesPickMs.push_back(v);
@@ -314,8 +316,8 @@ int main(int argc, char** argv)
                         "bare list %.2f ms, totals %.2f ms\n",
                         p.name, qPrintable(p.from.toString(Qt::ISODate)), qPrintable(p.to.toString(Qt::ISODate)),
                         p.windowRows, p.bareRows, median(p.windowMs), median(p.paintMs), median(p.listMs), median(p.sumMs));
-        std::printf("a showing also re-reads the pickers' lists: vehicles %.2f ms (%d rows), customers %.2f ms (%d rows), "
-                    "median, alone\n",
+        std::printf("the first use of a picker after a showing reads its list: vehicles %.2f ms (%d rows), customers %.2f ms "
+                    "(%d rows), median, alone\n",
                     median(vehiclesPickMs), overview.FrVozila->IBQueryVozila.recordCount(), median(customersPickMs),
                     overview.FrKorisnici1->comboBox() ? int(overview.FrKorisnici1->comboBox()->count()) : 0);
         std::printf("editor, contract %d: open %.2f ms, save %.2f ms (events after showing, not counted, %.2f ms); "

@@ -455,7 +455,9 @@ int main(int argc, char** argv)
         // ------------------------------------------------------------ the contract overview
         {
             contracts::TFUgovoriPregled& w = *s.FUgovoriPregled;
-            db::Dataset* read[] = {&w.IBQuery1, &w.IBQuerySum, &w.FrVozila->IBQueryVozila, &w.FrKorisnici1->IBQueryKorisnisnici};
+            // a showing reads the contracts and their totals; the pickers' lists are read when
+            // the user turns to a picker (timed below on their own)
+            db::Dataset* read[] = {&w.IBQuery1, &w.IBQuerySum};
             struct Period {
                 const char* name;
                 QDate from;
@@ -480,14 +482,31 @@ int main(int argc, char** argv)
                             for (db::Dataset* d : read) bare.run(*d);
                         });
                     }));
-                results.back().note = QStringLiteral("%1 contracts, pickers %2 vehicles, %3 customers")
-                                          .arg(w.IBQuery1.recordCount())
-                                          .arg(w.FrVozila->IBQueryVozila.recordCount())
-                                          .arg(w.FrKorisnici1->IBQueryKorisnisnici.recordCount());
+                results.back().note = QStringLiteral("%1 contracts").arg(w.IBQuery1.recordCount());
                 results.back().plan = bench::planOf(*s.DataModule1, w.IBQuery1.sql()) + QStringLiteral(" | ") +
                                       bench::planOf(*s.DataModule1, w.IBQuerySum.sql());
             }
-            // the year, with a vehicle chosen in the picker (two in turn, so each choice reads)
+            // the customer picker opened after a showing: its first use reads the list
+            fw::TDBLookupComboBox* customers = w.FrKorisnici1->comboBox();
+            results.push_back(interleave(
+                QStringLiteral("contracts-customer-picker"), rounds,
+                [&] {
+                    w.showPeriod(today, today);
+                    settle();
+                    return timed([&] {
+                        customers->showPopup();
+                        settle();
+                        customers->hidePopup();
+                    });
+                },
+                [&] { return timed([&] { bare.run(w.FrKorisnici1->IBQueryKorisnisnici); }); }));
+            results.back().note = QStringLiteral("%1 customers").arg(w.FrKorisnici1->IBQueryKorisnisnici.recordCount());
+            results.back().plan = bench::planOf(*s.DataModule1, w.FrKorisnici1->IBQueryKorisnisnici.sql());
+            // the year, with a vehicle chosen in the picker (two in turn, so each choice reads);
+            // the picker's list was read when the user turned to it
+            w.showPeriod(today.addYears(-1), today);
+            settle();
+            w.FrVozila->comboBox()->readListIfOutOfDate();
             int pick = 0;
             results.push_back(interleave(
                 QStringLiteral("contracts-year-vehicle"), rounds,

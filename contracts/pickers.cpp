@@ -55,6 +55,7 @@ void TPickerFrame::setUp(const QString& caption, db::Dataset& list, const QStrin
     combo_->setFixedWidth(kComboWidth);
     combo_->setMaxVisibleItems(20);
     combo_->bind(&IBQuerypom, keyField);
+    combo_->setListReader([this] { readList(); });
     Label1->setBuddy(combo_);
     row->addWidget(Label1);
     row->addWidget(combo_);
@@ -62,6 +63,17 @@ void TPickerFrame::setUp(const QString& caption, db::Dataset& list, const QStrin
 }
 
 void TPickerFrame::OpenPicker()
+{
+    // The list is read again when the user turns to the picker, not at every showing (20,000
+    // customers are most of a showing's reading); a choice held from an earlier showing has its
+    // text read now.
+    combo_->markListOutOfDate();
+    if (choice() != 0) combo_->readListIfOutOfDate();
+    if (!IBQuerypom.isActive()) IBQuerypom.open();
+    if (IBQuerypom.state() != db::Dataset::State::Insert) IBQuerypom.append();
+}
+
+void TPickerFrame::readList()
 {
     {
         // one re-read of the drop-down's entries, not one for closing and one for opening
@@ -79,9 +91,6 @@ void TPickerFrame::OpenPicker()
         for (int i = 0; i < combo_->count(); ++i) widest = std::max(widest, fm.horizontalAdvance(combo_->itemText(i)));
         combo_->view()->setMinimumWidth(std::clamp(widest + 32, kComboWidth, 3 * kComboWidth));
     }
-    // The whole list is read at opening, so the drop-down's first page needs no further fetch.
-    if (!IBQuerypom.isActive()) IBQuerypom.open();
-    if (IBQuerypom.state() != db::Dataset::State::Insert) IBQuerypom.append();
 }
 
 int TPickerFrame::choice()

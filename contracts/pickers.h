@@ -11,6 +11,9 @@
 //
 // The entries are sorted by their text and typing a piece of a text offers the entries holding
 // it, so a long list is usable from the keyboard; Delete in the drop-down empties the choice.
+// The list is read when the user first turns to the drop-down after a showing (it takes the
+// focus, opens or is scrolled), so that what was added elsewhere is offered, but a showing
+// whose picker is not used reads nothing of it.
 #include "db/dataset.h"
 #include <QFrame>
 #include <QAbstractItemModel>
@@ -31,9 +34,12 @@ public:
     // The choice holder: one column, the key, in a row in insert state while in use.
     db::Dataset IBQuerypom;
 
-    // Re-reads the list (entries added since show) and gives the holder its row when it has
-    // none; a choice held from an earlier showing stays.
+    // At a showing: the list is to be read again at its next use (entries added since), the
+    // holder gets its row when it has none; a choice held from an earlier showing stays, its
+    // text read again.
     void OpenPicker();
+    // Reads the list now (its first use after a showing does).
+    void readList();
     // The chosen key; 0 when the choice is empty or the holder is closed.
     int choice();
     // The holder's key column (the change callback runs inside every assignment to it).

@@ -541,9 +541,43 @@ int TDBLookupComboBox::indexOfKey(const db::Value& key) const
     return keyRows_.value(key.toString(), -1);
 }
 
+bool TDBLookupComboBox::readListIfOutOfDate()
+{
+    if (!listOutOfDate_ || !reader_) return true;
+    listOutOfDate_ = false;
+    // a failed reading leaves the list out of date: the next turn to the drop-down tries again
+    if (guard([this] { reader_(); })) return true;
+    listOutOfDate_ = true;
+    return false;
+}
+
+void TDBLookupComboBox::showPopup()
+{
+    readListIfOutOfDate();
+    QComboBox::showPopup();
+}
+
+void TDBLookupComboBox::focusInEvent(QFocusEvent* e)
+{
+    readListIfOutOfDate();
+    QComboBox::focusInEvent(e);
+}
+
+void TDBLookupComboBox::wheelEvent(QWheelEvent* e)
+{
+    readListIfOutOfDate();
+    QComboBox::wheelEvent(e);
+}
+
 void TDBLookupComboBox::show_()
 {
     if (loading_) return;
+    const db::Value key = link_.value();
+    // a choice the entries read last do not hold (assigned elsewhere): the list is read for it
+    if (indexOfKey(key) < 0 && !key.isNull() && listOutOfDate_) {
+        readListIfOutOfDate();   // its reset shows the choice
+        if (!listOutOfDate_) return;
+    }
     const int i = indexOfKey(link_.value());
     setCurrentIndex(i);
     setEditText(i >= 0 ? itemText(i) : QString());

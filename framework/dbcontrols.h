@@ -186,10 +186,22 @@ public:
     void setSorted(bool on) { sorted_ = on; stale_ = true; reload(); }
     // Re-reads the entries from the list dataset (done by itself when the list re-opens).
     void reload();
+    // A list read on demand (thousands of customers, not read at every showing of a window):
+    // after markListOutOfDate() the list is read by `read` the first time the user turns to the
+    // drop-down (it takes the focus, opens or is scrolled) or a choice is to be shown that the
+    // entries do not hold. Until then the entries read last stay.
+    void setListReader(std::function<void()> read) { reader_ = std::move(read); }
+    void markListOutOfDate() { listOutOfDate_ = true; }
+    bool listOutOfDate() const { return listOutOfDate_; }
+    // Reads the list now when it is out of date; false when the reading failed (the error shown).
+    bool readListIfOutOfDate();
+    void showPopup() override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     void show_();
@@ -203,6 +215,8 @@ private:
     // the entries as last read from the list (text, key; in the list's order)
     std::vector<std::pair<QString, db::Value>> read_;
     bool filled_ = false, stale_ = true;
+    std::function<void()> reader_;
+    bool listOutOfDate_ = false;
 };
 
 } // namespace fw

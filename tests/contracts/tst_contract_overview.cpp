@@ -145,6 +145,8 @@ struct Env : testing_support::DataFixture {
     // Chooses the entry whose text starts with `text`, as a click in the opened drop-down does.
     static void choose(fw::TDBLookupComboBox* box, const QString& text)
     {
+        box->showPopup();   // its list is read when it opens
+        box->hidePopup();
         int i = 0;
         while (i < box->count() && !box->itemText(i).startsWith(text)) ++i;
         QVERIFY2(i < box->count(), qPrintable(text));
@@ -152,8 +154,11 @@ struct Env : testing_support::DataFixture {
         box->setCurrentIndex(i);
         emit box->activated(i);
     }
+    // The entries of the opened drop-down.
     static QStringList entries(fw::TDBLookupComboBox* box)
     {
+        box->showPopup();
+        box->hidePopup();
         QStringList out;
         for (int i = 0; i < box->count(); ++i) out << box->itemText(i).simplified();
         return out;
@@ -228,6 +233,40 @@ private slots:
         QCOMPARE(vozilo->currentText().simplified(), QString("1 Opel Corsa"));
         QCOMPARE(e.column("IDUGOVORA"), QStringList{"1"});
         QVERIFY(Env::entries(vozilo).contains("4 Fiat Punto"));
+        QVERIFY(e.dialogs.shown.empty());
+    }
+
+    // A showing reads no picker's list; the user's first turn to a picker after a showing reads
+    // it (the focus, typing), so that a customer added elsewhere meanwhile is found.
+    void pickerListsReadWhenTurnedTo()
+    {
+        Env e;
+        e.fleet();
+        int reads = 0;
+        e.w.FrKorisnici1->IBQueryKorisnisnici.afterOpen = [&](db::Dataset&) { ++reads; };
+        e.w.showPeriod(QDate(2024, 3, 10), QDate(2024, 3, 10));
+        e.show();
+        QCOMPARE(reads, 0);
+        fw::TDBLookupComboBox* korisnik = e.w.FrKorisnici1->DBLookupComboBoxKorisnik;
+        korisnik->setFocus(Qt::TabFocusReason);
+        QCOMPARE(reads, 1);
+        typeText(korisnik, "marko");
+        QCOMPARE(korisnik->completer()->completionCount(), 1);
+        e.w.DATUM_OD->setFocus(Qt::TabFocusReason);
+        korisnik->setFocus(Qt::TabFocusReason);   // back to it within the same showing
+        QCOMPARE(reads, 1);
+        // shown again after a customer was added elsewhere
+        e.customer(7, "Marko Novak");
+        e.w.DATUM_OD->setFocus(Qt::TabFocusReason);
+        e.w.hide();
+        e.w.showPeriod(QDate(2024, 3, 10), QDate(2024, 3, 10));
+        e.show();
+        QCOMPARE(reads, 1);
+        korisnik->setFocus(Qt::TabFocusReason);
+        QCOMPARE(reads, 2);
+        korisnik->lineEdit()->clear();
+        typeText(korisnik, "marko");
+        QCOMPARE(korisnik->completer()->completionCount(), 2);
         QVERIFY(e.dialogs.shown.empty());
     }
 
