@@ -160,7 +160,7 @@ Decimal lateFee(Decimal dailyPrice, int64_t hours)
     const __int128 units = __int128(dailyPrice.units()) * (days * 10 + tenths);
     // to the cent, as every stored amount
     const int64_t cents = db::roundHalfEven(units, 10 * (Decimal::One / 100));
-    return Decimal::fromUnits(cents * (Decimal::One / 100));
+    return Decimal::fromUnits(cents) * (Decimal::One / 100);   // checked: never wraps
 }
 
 Decimal percentOf(Decimal value, Decimal percent)
@@ -174,7 +174,7 @@ Decimal percentToCent(Decimal value, Decimal percent)
     // one rounding, straight to the cent: value × percent / 100 in units of 0.01
     const __int128 cents = db::roundHalfEven(__int128(value.units()) * percent.units(),
                                              __int128(Decimal::One) * 100 * (Decimal::One / 100));
-    return Decimal::fromUnits(int64_t(cents) * (Decimal::One / 100));
+    return Decimal::fromUnits(int64_t(cents)) * (Decimal::One / 100);   // checked: never wraps
 }
 
 DisplayTotals displayTotals(db::Dataset& row)

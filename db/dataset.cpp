@@ -1,4 +1,5 @@
 #include "db/dataset.h"
+#include <algorithm>
 #include <QLocale>
 #include <algorithm>
 #include <cstring>
@@ -382,22 +383,48 @@ void Dataset::assign(Field& f, const Value& v)
     Value stored = v;
     // an empty text is no value (the required-field check treats it as missing)
     if (stored.kind() == Value::Kind::Text && stored.toString().isEmpty()) stored = Value();
-    if (f.kind_ != Field::Kind::Data) {
+    if (calcState) {
         if (!r.calc) r.calc = std::make_unique<std::vector<Value>>(size_t(calcCount_));
         (*r.calc)[size_t(f.index_ - int(columns_.size()))] = stored;
-        if (calcState) return;
-    } else {
-        if (!r.values) r.values = std::make_unique<std::vector<Value>>(materialize(r));
-        (*r.values)[size_t(f.column_)] = stored;
-        // a new key drops what was assigned to the look-ups that follow it
-        if (r.calc)
-            for (Field* l : fields_)
-                if (l->kind_ == Field::Kind::Lookup && l->keyField_.compare(f.name_, Qt::CaseInsensitive) == 0)
-                    (*r.calc)[size_t(l->index_ - int(columns_.size()))] = Value();
-        if (calcCount_ > 0 && onCalcFields) computeCalc(row);
+        return;
     }
-    changedRow(row);
-    if (f.onChange_) f.onChange_(f);
+    // A change whose consequences fail (a calculation, the field's change callback) leaves
+    // the row as it was before it: never a new value beside amounts computed from the old.
+    const bool guardedChange = f.onChange_ || (calcCount_ > 0 && onCalcFields);
+    std::vector<Value> beforeValues, beforeCalc;
+    if (guardedChange) {
+        if (!r.values) r.values = std::make_unique<std::vector<Value>>(materialize(r));
+        beforeValues = *r.values;
+        if (r.calc) beforeCalc = *r.calc;
+    }
+    try {
+        if (f.kind_ != Field::Kind::Data) {
+            if (!r.calc) r.calc = std::make_unique<std::vector<Value>>(size_t(calcCount_));
+            (*r.calc)[size_t(f.index_ - int(columns_.size()))] = stored;
+        } else {
+            if (!r.values) r.values = std::make_unique<std::vector<Value>>(materialize(r));
+            (*r.values)[size_t(f.column_)] = stored;
+            // a new key drops what was assigned to the look-ups that follow it
+            if (r.calc)
+                for (Field* l : fields_)
+                    if (l->kind_ == Field::Kind::Lookup && l->keyField_.compare(f.name_, Qt::CaseInsensitive) == 0)
+                        (*r.calc)[size_t(l->index_ - int(columns_.size()))] = Value();
+            if (calcCount_ > 0 && onCalcFields) computeCalc(row);
+        }
+        changedRow(row);
+        if (f.onChange_) f.onChange_(f);
+    } catch (...) {
+        if (guardedChange && row < int(rows_.size())) {
+            Row& back = rows_[size_t(row)];
+            if (back.values) *back.values = std::move(beforeValues);
+            if (back.calc) {
+                if (beforeCalc.empty()) std::fill(back.calc->begin(), back.calc->end(), Value());
+                else *back.calc = std::move(beforeCalc);
+            }
+            changedRow(row);
+        }
+        throw;
+    }
 }
 
 void Dataset::changedRow(int row)

@@ -1,6 +1,21 @@
 #include "db/decimal.h"
+#include "db/error.h"
+#include <limits>
 
 namespace db {
+
+QString Decimal::outOfRangeText()
+{
+    return QStringLiteral("Broj je izvan raspona koji program može točno izračunati (najviše 922.337.203.685.477).");
+}
+
+void Decimal::throwOutOfRange() { throw DbError(outOfRangeText()); }
+
+static int64_t narrow(__int128 v)
+{
+    if (v > std::numeric_limits<int64_t>::max() || v < std::numeric_limits<int64_t>::min()) Decimal::throwOutOfRange();
+    return int64_t(v);
+}
 
 int64_t roundHalfEven(__int128 value, __int128 divisor)
 {
@@ -12,7 +27,7 @@ int64_t roundHalfEven(__int128 value, __int128 divisor)
         if (away)
             q += (value < 0) ? -1 : 1;
     }
-    return int64_t(q);
+    return narrow(q);
 }
 
 static __int128 pow10(int n)
@@ -26,7 +41,7 @@ Decimal Decimal::fromScaled(int64_t raw, int scale)
 {
     int shift = scale + Scale;   // digits to multiply by
     if (shift >= 0)
-        return fromUnits(int64_t(__int128(raw) * pow10(shift)));
+        return fromUnits(narrow(__int128(raw) * pow10(shift)));
     return fromUnits(roundHalfEven(raw, pow10(-shift)));
 }
 
@@ -34,7 +49,7 @@ int64_t Decimal::toScaled(int scale) const
 {
     int shift = -scale - Scale;
     if (shift >= 0)
-        return int64_t(__int128(units_) * pow10(shift));
+        return narrow(__int128(units_) * pow10(shift));
     return roundHalfEven(units_, pow10(-shift));
 }
 
@@ -42,7 +57,7 @@ Decimal Decimal::rounded(int decimals) const
 {
     if (decimals >= Scale) return *this;
     __int128 step = pow10(Scale - decimals);
-    return fromUnits(int64_t(roundHalfEven(units_, step) * step));
+    return fromUnits(narrow(__int128(roundHalfEven(units_, step)) * step));
 }
 
 Decimal Decimal::operator*(Decimal o) const
@@ -105,6 +120,7 @@ std::optional<Decimal> Decimal::parse(const QString& text, QChar point, QChar gr
         if (first > 5 || (first == 5 && (nonZeroAfter || units % 2 != 0))) extraSign = 1;
     }
     units += extraSign;
+    if (units > std::numeric_limits<int64_t>::max()) return std::nullopt;   // beyond the range: not a number here
     return fromUnits(int64_t(neg ? -units : units));
 }
 
@@ -160,7 +176,12 @@ QString Decimal::format(const QString& pattern, const QLocale& locale) const
 
 QString formatInteger(int64_t v, const QString& pattern, const QLocale& locale)
 {
-    return Decimal::fromInt(v).format(pattern.section(QLatin1Char('.'), 0, 0), locale);
+    // digit by digit: a whole number may lie beyond the range of the decimals
+    const bool neg = v < 0;
+    const QString digits = QString::number(neg ? -(v + 1) + uint64_t(1) : uint64_t(v));
+    const QString out = pattern.section(QLatin1Char('.'), 0, 0).contains(QLatin1Char(','))
+                            ? groupDigits(digits, locale.groupSeparator()) : digits;
+    return neg ? QLatin1Char('-') + out : out;
 }
 
 } // namespace db

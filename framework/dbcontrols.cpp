@@ -123,6 +123,12 @@ std::optional<int64_t> parseIntegerInput(const QString& text)
             if (!group.isNull() && c != group) return std::nullopt;
             group = c;
         }
+    // one separator that is the workstation's decimal point ("12,345" in Croatian) is a
+    // decimal, as the decimal edits read it, not thousands: not a whole number
+    const QLocale loc;
+    if (!group.isNull() && s.count(group) == 1 && loc.decimalPoint() == QString(group) &&
+        loc.groupSeparator() != QString(group))
+        return std::nullopt;
     std::optional<QString> digits = group.isNull() ? (allDigits(s) ? std::optional<QString>(s) : std::nullopt)
                                                    : ungroup(s, group);
     if (!digits || digits->isEmpty() || digits->size() > 18) return std::nullopt;
@@ -323,7 +329,17 @@ bool TDBEdit::commitInput()
         selectAll();
         return false;
     }
-    link_.write(v);
+    try {
+        link_.write(v);
+    } catch (...) {
+        // refused by the row (its consequences could not be computed): the typing stays
+        // in the control, to be corrected, as a text that is not a number does
+        setText(typed);
+        setModified(true);
+        setFocus(Qt::OtherFocusReason);
+        selectAll();
+        throw;
+    }
     setModified(false);
     return true;
 }

@@ -81,7 +81,8 @@ void setReadOnlyLook(QWidget* control, bool readOnly);
 // three digits). Decimals are read exactly and rounded half to even to `decimals` digits.
 std::optional<db::Decimal> parseDecimalInput(const QString& text, int decimals);
 // A whole number; separators only between groups of three digits ("2.500", "2,500"), so
-// "2,5" is not a whole number.
+// "2,5" is not a whole number, nor is a lone decimal point of the workstation ("12,345" in
+// Croatian reads as twelve and a bit, not as 12345).
 std::optional<int64_t> parseIntegerInput(const QString& text);
 
 // A one-line edit for text, whole numbers or decimals with two digits, after the field's type.

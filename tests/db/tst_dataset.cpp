@@ -107,6 +107,33 @@ private slots:
         QVERIFY(!q.updatesPending());   // no cached updates: nothing held
     }
 
+    // A change callback that fails (an amount beyond the range, say) leaves the row as it was
+    // before the assignment, with what the callback had already assigned.
+    void failedChangeCallbackLeavesTheRowAsItWas()
+    {
+        TempDatabase d;
+        d.exec(kColours);
+        TDataModule1 dm;
+        d.connect(dm);
+        Dataset q(&dm.DB, &dm.Read);
+        q.setSql("select * from BOJE order by BOJA");
+        q.define("BOJA").setOnChange([](Field& f) {
+            f.dataset()->setValue("NAZIV_BOJE", "izračunato");   // done first, then the failure
+            if (f.asInt() > 1000000) throw DbError("prevelik");
+        });
+        q.open();
+        q.edit();
+        q.setValue("BOJA", 7);
+        QCOMPARE(q.value("NAZIV_BOJE").toString(), QString("izračunato"));
+        q.setValue("NAZIV_BOJE", "Crna");
+        QSignalSpy changed(&q, &Dataset::rowChanged);
+        QVERIFY_THROWS_EXCEPTION(DbError, q.setValue("BOJA", 2000000));
+        QCOMPARE(q.value("BOJA").toInt(), 7);
+        QCOMPARE(q.value("NAZIV_BOJE").toString(), QString("Crna"));
+        QVERIFY(!changed.isEmpty());   // the views show it as it is again
+        QCOMPARE(q.state(), Dataset::State::Edit);
+    }
+
     void oneRowHolderOverAnEmptyQuery()
     {
         TempDatabase d;

@@ -1,5 +1,6 @@
 // Exact money: rounding halves to even, scaled integers, parsing and display patterns.
 #include "db/decimal.h"
+#include "db/error.h"
 #include <QTest>
 
 using db::Decimal;
@@ -75,6 +76,44 @@ private slots:
         auto d = Decimal::parse(text);
         QCOMPARE(bool(d), ok);
         if (ok) QCOMPARE(d->toString(), value);
+    }
+
+    // A result beyond the range throws with its Croatian text, never wraps around.
+    void beyondTheRangeThrows_data()
+    {
+        QTest::addColumn<int>("op");
+        QTest::newRow("sum") << 0;
+        QTest::newRow("difference") << 1;
+        QTest::newRow("price times days") << 2;
+        QTest::newRow("product") << 3;
+        QTest::newRow("scaled integer") << 4;
+        QTest::newRow("whole number") << 5;
+    }
+    void beyondTheRangeThrows()
+    {
+        QFETCH(int, op);
+        const Decimal big = *Decimal::parse("900000000000000");
+        const Decimal price = *Decimal::parse("99999999999");
+        try {
+            Decimal r;
+            switch (op) {
+            case 0: r = big + big; break;
+            case 1: r = -big - big; break;
+            case 2: r = price * int64_t(1000000); break;
+            case 3: r = price * price; break;
+            case 4: r = Decimal::fromScaled(int64_t(9000000000000000000), -2); break;
+            case 5: r = Decimal::fromInt(int64_t(1) << 62); break;
+            }
+            QFAIL(qPrintable("no error, " + r.toString()));
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.message(), Decimal::outOfRangeText());
+        }
+        // the largest value itself is fine, one unit more is not a number
+        QVERIFY(Decimal::parse("922337203685477.5807"));
+        QVERIFY(!Decimal::parse("922337203685477.5808"));
+        QVERIFY(!Decimal::parse("922337203685477.9999"));
+        QCOMPARE(db::formatInteger(int64_t(1) << 62, "###,###,##0", QLocale(QLocale::Croatian, QLocale::Croatia)),
+                 QString("4.611.686.018.427.387.904"));
     }
 
     void displayPatterns()

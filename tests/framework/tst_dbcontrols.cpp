@@ -139,6 +139,7 @@ private slots:
         QTest::newRow("decimal two points") << "CIJENA" << "1,2,3" << "'1,2,3' nije ispravan broj.";
         QTest::newRow("whole number with decimals") << "KM_POLAZAK" << "2,5" << "'2,5' nije ispravan cijeli broj.";
         QTest::newRow("whole number letters") << "KM_POLAZAK" << "x" << "'x' nije ispravan cijeli broj.";
+        QTest::newRow("whole number with the decimal comma") << "KM_POLAZAK" << "12,345" << "'12,345' nije ispravan cijeli broj.";
     }
     void textThatIsNotANumberIsRefused()
     {
