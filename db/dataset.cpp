@@ -1,5 +1,4 @@
 #include "db/dataset.h"
-#include <algorithm>
 #include <QLocale>
 #include <algorithm>
 #include <cstring>
