@@ -75,10 +75,21 @@ TDatePicker::TDatePicker(QWidget* parent) : TPickerBase(parent)
         setCalendarPopup(true);
         setDate(QDate::currentDate());
     });
-    // a day picked in the calendar shows, even the day the empty picker was holding
-    connect(calendarWidget(), &QCalendarWidget::clicked, this, guarded([this] {
-                if (isEmpty()) { setEmpty(false); emit changed(); }
-            }));
+}
+
+// The calendar (a QCalendarWidget with its icons read from images: most of a picker's making)
+// is made when the user first presses the picker, the only way it opens, not with the picker:
+// the windows made at start-up hold dozens of pickers.
+void TDatePicker::mousePressEvent(QMouseEvent* e)
+{
+    if (!calendarWatched_) {
+        calendarWatched_ = true;
+        // a day picked in the calendar shows, even the day the empty picker was holding
+        connect(calendarWidget(), &QCalendarWidget::clicked, this, guarded([this] {
+                    if (isEmpty()) { setEmpty(false); emit changed(); }
+                }));
+    }
+    TPickerBase::mousePressEvent(e);
 }
 
 void TDatePicker::setValue(const QDate& d)

@@ -64,6 +64,12 @@ public:
     void setValue(const QDate& d);
     // Holds d and shows it, or holds d and stays empty.
     void setValue(const QDate& d, bool empty);
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    bool calendarWatched_ = false;
 };
 
 class TTimePicker : public TPickerBase {

@@ -11,6 +11,8 @@
 #include "fixture.h"
 #include <QPointer>
 #include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QStyleOptionComboBox>
 #include <QApplication>
 #include <QCompleter>
 #include <QPainter>
@@ -417,6 +419,28 @@ private slots:
         // empty means nothing is drawn, shown means the date is
         QCOMPARE(date->findChild<QLineEdit*>()->palette().color(QPalette::Text),
                  date->findChild<QLineEdit*>()->palette().color(QPalette::Base));
+    }
+
+    // The calendar opens from the arrow; a day picked in it shows the empty picker, even the
+    // day it was holding.
+    void aDayPickedInTheCalendarShowsTheEmptyPicker()
+    {
+        Env e;
+        auto* date = e.add(new fw::TDatePicker(&e.window));
+        date->setValue(QDate(2024, 5, 10), true);
+        QSignalSpy changed(date, &fw::TPickerBase::changed);
+        e.show();
+        QStyleOptionComboBox option;
+        option.initFrom(date);
+        option.editable = true;
+        const QRect arrow = date->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, date);
+        QTest::mouseClick(date, Qt::LeftButton, {}, arrow.center());
+        QCalendarWidget* calendar = date->calendarWidget();
+        QVERIFY(calendar->isVisible());
+        emit calendar->clicked(QDate(2024, 5, 10));
+        QVERIFY(!date->isEmpty());
+        QCOMPARE(date->value(), QDate(2024, 5, 10));
+        QCOMPARE(changed.count(), 1);
     }
 
     void aDateAndTimePairIsEmptyTogether()
