@@ -16,6 +16,7 @@
 #include "vehicles/vozilounos.h"
 #include <QActionGroup>
 #include <map>
+#include <utility>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -475,8 +476,11 @@ void TFVozilaPregled::showEvent(QShowEvent* e)
         const QDate today = QDate::currentDate();
         DATUM_DO->setValue(today);
         DATUM_OD->setValue(QDate(today.year(), 1, 1));
+        // what others changed meanwhile shows at once: the details are read once, by the
+        // change of vehicle the list's reading makes, even when vehicle and period stay
+        forceDetails_ = true;
         RefreshAll(QueryVozila);
-        RefreshDetails(true);   // what others changed meanwhile shows at once
+        if (forceDetails_) RefreshDetails(true);
     });
 }
 
@@ -534,6 +538,7 @@ void TFVozilaPregled::vehicleChanged()
 
 void TFVozilaPregled::RefreshDetails(bool force)
 {
+    force = std::exchange(forceDetails_, false) || force;
     const QDate from = DATUM_OD->value(), to = DATUM_DO->value();
     const db::Value id = hasVehicle() ? currentVehicle() : db::Value(0);
     db::Params& last = QueryServisi.params();

@@ -136,6 +136,7 @@ private:
     fw::TFRepUnos* FOsiguranjeUnos_ = nullptr;
     std::function<std::unique_ptr<fw::TFRepUnos>(QWidget*)> makeRegistrationEditor_;
     bool refreshingVehicles_ = false;
+    bool forceDetails_ = false;   // the next reading of the details reads them even when unchanged
 };
 
 } // namespace vehicles
