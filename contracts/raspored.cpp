@@ -442,11 +442,7 @@ void TFRaspored::showEvent(QShowEvent* e)
     if (e->spontaneous()) return;
     if (!placed_) {
         placed_ = true;
-        if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-            QRect r = frameGeometry();
-            r.moveCenter(s->availableGeometry().center());
-            move(r.topLeft());
-        }
+        fw::centreOnScreen(this);
     }
     // what was written meanwhile shows at every showing
     if (!freshlyRead_) fw::guard([this] { ReadMonth(month_.first.isValid() ? month_.first : QDate::currentDate()); });

@@ -331,11 +331,7 @@ void TFUgovoriPregled::showEvent(QShowEvent* e)
     if (e->spontaneous()) return;
     if (!placed_) {
         placed_ = true;
-        if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-            QRect r = frameGeometry();
-            r.moveCenter(s->availableGeometry().center());
-            move(r.topLeft());
-        }
+        fw::centreOnScreen(this);
     }
     fw::guard([this] { FormShow(); });
 }

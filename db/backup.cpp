@@ -114,29 +114,42 @@ std::vector<unsigned char> timeoutItem()
     throw DbError(QStringLiteral("Upravitelj servisa baze dao je neočekivan odgovor."));
 }
 
+// Walks one answer of the service: `chunk` gets each piece of text or data (its item and its
+// bytes), `stdinWanted` the number of bytes the service asks for. True while it has more to say.
+bool walkAnswer(const std::vector<unsigned char>& a, const std::function<void(const char*, unsigned)>& chunk,
+                uint32_t* stdinWanted = nullptr)
+{
+    bool more = false;
+    for (size_t i = 0; i < a.size() && a[i] != isc_info_end;) {
+        const unsigned char item = a[i++];
+        if (item == isc_info_svc_line || item == isc_info_svc_to_eof) {
+            const unsigned n = readU16(&a[i]);
+            i += 2;
+            if (n > 0 && chunk) chunk(reinterpret_cast<const char*>(&a[i]), n);
+            i += n;
+            more = more || n > 0;
+        } else if (item == isc_info_svc_stdin && stdinWanted) {
+            *stdinWanted = readU32(&a[i]);
+            i += 4;
+            more = more || *stdinWanted > 0;
+        } else if (item == isc_info_truncated || item == isc_info_svc_timeout || item == isc_info_data_not_ready) {
+            more = true;
+        } else {
+            unexpectedAnswer();
+        }
+    }
+    return more;
+}
+
 // Reads the service's text output to its end, line by line.
 void readLines(Service& svc, const std::function<void(const QString&)>& line)
 {
     std::vector<unsigned char> send = timeoutItem();
     send.push_back(isc_info_end);
     const std::vector<unsigned char> receive{isc_info_svc_line};
-    for (bool more = true; more;) {
-        more = false;
-        const auto& a = svc.query(send, receive);
-        for (size_t i = 0; i < a.size() && a[i] != isc_info_end;) {
-            const unsigned char item = a[i++];
-            if (item == isc_info_svc_line) {
-                const unsigned n = readU16(&a[i]);
-                i += 2;
-                if (n > 0 && line) line(QString::fromUtf8(reinterpret_cast<const char*>(&a[i]), int(n)));
-                i += n;
-                more = more || n > 0;
-            } else if (item == isc_info_truncated || item == isc_info_svc_timeout || item == isc_info_data_not_ready) {
-                more = true;
-            } else {
-                unexpectedAnswer();
-            }
-        }
+    while (walkAnswer(svc.query(send, receive), [&](const char* text, unsigned n) {
+        if (line) line(QString::fromUtf8(text, int(n)));
+    })) {
     }
 }
 
@@ -195,28 +208,10 @@ void restoreFrom(Service& svc, QIODevice& in, const QString& database, bool repl
             wanted = 0;
         }
         send.push_back(isc_info_end);
-        more = false;
-        const auto& a = svc.query(send, receive);
-        for (size_t i = 0; i < a.size() && a[i] != isc_info_end;) {
-            const unsigned char item = a[i++];
-            if (item == isc_info_svc_line) {
-                const unsigned n = readU16(&a[i]);
-                i += 2;
-                if (n > 0 && table) {
-                    if (auto t = restoredTable(QString::fromUtf8(reinterpret_cast<const char*>(&a[i]), int(n)))) table(*t);
-                }
-                i += n;
-                more = more || n > 0;
-            } else if (item == isc_info_svc_stdin) {
-                wanted = readU32(&a[i]);
-                i += 4;
-                more = more || wanted > 0;
-            } else if (item == isc_info_truncated || item == isc_info_svc_timeout || item == isc_info_data_not_ready) {
-                more = true;
-            } else {
-                unexpectedAnswer();
-            }
-        }
+        more = walkAnswer(svc.query(send, receive), [&](const char* text, unsigned n) {
+            if (!table) return;
+            if (auto t = restoredTable(QString::fromUtf8(text, int(n)))) table(*t);
+        }, &wanted);
     }
 }
 
@@ -357,33 +352,17 @@ BackupReport backupDatabase(const ServiceLogin& login, const QString& file, cons
         const std::vector<unsigned char> receive{isc_info_svc_to_eof};
         TableWatch watch;
         bool flowing = false;
-        for (bool more = true; more;) {
-            more = false;
-            const auto& a = svc.query(send, receive);
-            for (size_t i = 0; i < a.size() && a[i] != isc_info_end;) {
-                const unsigned char item = a[i++];
-                if (item == isc_info_svc_to_eof) {
-                    const unsigned n = readU16(&a[i]);
-                    i += 2;
-                    if (n > 0) {
-                        const char* data = reinterpret_cast<const char*>(&a[i]);
-                        if (out.write(data, n) != qint64(n))
-                            throw DbError(QStringLiteral("Datoteka %1 se ne može zapisati: %2").arg(QDir::toNativeSeparators(file), out.errorString()));
-                        for (const QString& t : watch.feed(data, n))
-                            report(shownName(t), 5 + 60 * (watch.seen() - 1) / int(std::size(kTables)));
-                        if (!flowing) {
-                            flowing = true;
-                            afterStart = readCensus(*live);
-                        }
-                    }
-                    i += n;
-                    more = more || n > 0;
-                } else if (item == isc_info_truncated || item == isc_info_svc_timeout || item == isc_info_data_not_ready) {
-                    more = true;
-                } else {
-                    unexpectedAnswer();
-                }
+        auto write = [&](const char* data, unsigned n) {
+            if (out.write(data, n) != qint64(n))
+                throw DbError(QStringLiteral("Datoteka %1 se ne može zapisati: %2").arg(QDir::toNativeSeparators(file), out.errorString()));
+            for (const QString& t : watch.feed(data, n))
+                report(shownName(t), 5 + 60 * (watch.seen() - 1) / int(std::size(kTables)));
+            if (!flowing) {
+                flowing = true;
+                afterStart = readCensus(*live);
             }
+        };
+        while (walkAnswer(svc.query(send, receive), write)) {
         }
         if (!out.commit())
             throw DbError(QStringLiteral("Datoteka %1 se ne može zapisati: %2").arg(QDir::toNativeSeparators(file), out.errorString()));

@@ -1,4 +1,6 @@
 #include "framework/formlayout.h"
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,6 +155,15 @@ void compactTabs(QTabWidget* tabs)
     QStyle* style = new CompactTabStyle(QStyleFactory::create(tabs->style()->name()));
     style->setParent(tabs);
     tabs->tabBar()->setStyle(style);
+}
+
+void centreOnScreen(QWidget* window)
+{
+    if (QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
+        QRect r = window->frameGeometry();
+        r.moveCenter(s->availableGeometry().center());
+        window->move(r.topLeft());
+    }
 }
 
 } // namespace fw

@@ -18,6 +18,9 @@ class QWidget;
 
 namespace fw {
 
+// Moves a window to the centre of its screen (the primary one when it has none yet).
+void centreOnScreen(QWidget* window);
+
 // A label aligned left and centred vertically.
 QLabel* label(const QString& text, QWidget* parent, const QString& name = {});
 // A one-line edit named `name` (and an optional fixed width).

@@ -1,4 +1,5 @@
 #include "framework/repunos.h"
+#include "framework/formlayout.h"
 #include "framework/guard.h"
 #include "db/datamodule.h"
 #include "framework/dialogs.h"
@@ -194,11 +195,7 @@ void TFRepUnos::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     placeKontUnos();
     if (event->spontaneous()) return;
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        QRect g = frameGeometry();
-        g.moveCenter(s->availableGeometry().center());
-        move(g.topLeft());
-    }
+    centreOnScreen(this);
     guard([this] { FormShow(); });
 }
 

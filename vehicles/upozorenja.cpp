@@ -227,11 +227,7 @@ void TFUpozorenja::showEvent(QShowEvent* e)
     if (e->spontaneous()) return;
     if (!placed_) {
         placed_ = true;
-        if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-            QRect r = frameGeometry();
-            r.moveCenter(s->availableGeometry().center());
-            move(r.topLeft());
-        }
+        fw::centreOnScreen(this);
     }
     if (!freshlyRead_) fw::guard([this] { RefreshAlerts(); });
 }
