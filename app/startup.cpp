@@ -13,29 +13,48 @@ Startup::Startup()
     OptionForm = std::make_unique<settings::TOptionForm>(MainForm.get());     //  4 loads the stored settings
     MainForm->OptionForm = OptionForm.get();
 
-    // 5..17: the windows of vehicles, customers and contracts, in the order listed in
-    // startup.h, each followed by the attach call that enables its menu action; a window that
-    // works with another one gets it here (a setter or a constructor argument), never through
-    // a global. Example:
-    //   FKorisnikUnos = std::make_unique<TFKorisnikUnos>(MainForm.get());   // 10
+    // 5..17 and the windows beyond them: each gets its maker, which also hands it the windows
+    // it works with (a setter or a constructor argument, never a global), and the main
+    // window's action that opens it is attached now, so the menu is complete from the start.
+    // Example:
+    //   FKorisnikUnos.setMaker([this] { return std::make_unique<TFKorisnikUnos>(MainForm.get()); });   // 10
     //   MainForm->attach(TMainForm::Opens::NewCustomer, [this] {
     //       FKorisnikUnos->TableName = "KORISNICI"; ... FKorisnikUnos->Tag = -1; FKorisnikUnos->exec();
     //   });
+    QWidget* const owner = MainForm.get();
+    auto registrationEditor = [](QWidget* parent) -> std::unique_ptr<fw::TFRepUnos> {
+        return std::make_unique<vehicles::TFRegistracijeUnos>(parent);
+    };
 
-    FVozilaPregled = std::make_unique<vehicles::TFVozilaPregled>(MainForm.get());            //  5
+    FVozilaPregled.setMaker([this, owner, registrationEditor] {                                   //  5
+        auto w = std::make_unique<vehicles::TFVozilaPregled>(owner);
+        w->setVehicleEditor(FVoziloUnos.get());
+        w->setPriceList(FCjenikPregled.get());
+        w->setServiceEditor(FServisUnos.get());
+        w->setInsuranceEditor(FOsiguranjeUnos.get());
+        w->setRegistrationEditorMaker(registrationEditor);
+        return w;
+    });
     MainForm->attach(TMainForm::Opens::Vehicles, [this] { showNonModal(FVozilaPregled.get()); });
-    FVoziloUnos = std::make_unique<vehicles::TFVoziloUnos>(MainForm.get());                  //  6
+    FVoziloUnos.setMaker([this, owner] {                                                          //  6
+        auto w = std::make_unique<vehicles::TFVoziloUnos>(owner);
+        w->setColourList(FBoje.get());
+        return w;
+    });
     MainForm->attach(TMainForm::Opens::NewVehicle, [this] {
         FVoziloUnos->Tag = -1;
         FVoziloUnos->exec();
     });
-    FServisUnos = std::make_unique<vehicles::TFServisUnos>(MainForm.get());                  //  7
-    FCjenikPregled = std::make_unique<vehicles::TFCjenikPregled>(MainForm.get());            //  8
+    FServisUnos.setMaker([owner] { return std::make_unique<vehicles::TFServisUnos>(owner); });     //  7
+    FCjenikPregled.setMaker([this, owner] {                                                       //  8
+        auto w = std::make_unique<vehicles::TFCjenikPregled>(owner);
+        w->setEditor(FCjenikUnos.get());
+        return w;
+    });
     MainForm->attach(TMainForm::Opens::PriceList, [this] { showNonModal(FCjenikPregled.get()); });
-    FCjenikUnos = std::make_unique<vehicles::TFCjenikUnos>(MainForm.get());                  //  9
-    FCjenikPregled->setEditor(FCjenikUnos.get());
+    FCjenikUnos.setMaker([owner] { return std::make_unique<vehicles::TFCjenikUnos>(owner); });     //  9
 
-    FKorisnikUnos = std::make_unique<customers::TFKorisnikUnos>(MainForm.get());            // 10
+    FKorisnikUnos.setMaker([owner] { return std::make_unique<customers::TFKorisnikUnos>(owner); }); // 10
     MainForm->attach(TMainForm::Opens::NewCustomer, [this] {
         customers::TFKorisnikUnos* e = FKorisnikUnos.get();
         e->TableName = QStringLiteral("KORISNICI");
@@ -44,50 +63,58 @@ Startup::Startup()
         e->Tag = -1;
         e->exec();   // the counters follow when the main window is active again
     });
-    FKorisniciPregled = std::make_unique<customers::TFKorisniciPregled>(MainForm.get());    // 11
-    FKorisniciPregled->setEditor(FKorisnikUnos.get());
+    FKorisniciPregled.setMaker([this, owner] {                                                    // 11
+        auto w = std::make_unique<customers::TFKorisniciPregled>(owner);
+        w->setEditor(FKorisnikUnos.get());
+        return w;
+    });
     MainForm->attach(TMainForm::Opens::Customers, [this] { showNonModal(FKorisniciPregled.get()); });
-    FOsiguranjeUnos = std::make_unique<vehicles::TFOsiguranjeUnos>(MainForm.get());          // 12
+    FOsiguranjeUnos.setMaker([owner] { return std::make_unique<vehicles::TFOsiguranjeUnos>(owner); }); // 12
 
-    FUgovoriPregled = std::make_unique<contracts::TFUgovoriPregled>(MainForm.get());         // 13
+    auto printContract = [this](int id) { FUgovoriIsis->printContract(id); };
+    FUgovoriPregled.setMaker([this, owner, printContract] {                                       // 13
+        auto w = std::make_unique<contracts::TFUgovoriPregled>(owner);
+        w->setEditor(FUgovorUnos.get());
+        w->setPrinter(printContract);
+        return w;
+    });
     MainForm->attachContracts([this](const QDate& from, const QDate& to) { FUgovoriPregled->showPeriod(from, to); });
-    FUgovorUnos = std::make_unique<contracts::TFUgovorUnos>(MainForm.get());                 // 14
-    FUgovorUnos->setCustomerEditor(FKorisnikUnos.get());
+    FUgovorUnos.setMaker([this, owner, printContract] {                                           // 14
+        auto w = std::make_unique<contracts::TFUgovorUnos>(owner);
+        w->setCustomerEditor(FKorisnikUnos.get());
+        w->setPrintOut(printContract);
+        return w;
+    });
     MainForm->attach(TMainForm::Opens::NewContract, [this] {
         FUgovorUnos->Tag = -1;
         FUgovorUnos->exec();   // the counters follow when the main window is active again
     });
 
-    FBoje = std::make_unique<vehicles::TFBoje>(MainForm.get());                              // 15
+    FBoje.setMaker([owner] { return std::make_unique<vehicles::TFBoje>(owner); });                 // 15
     MainForm->attach(TMainForm::Opens::Colours, [this] { FBoje->exec(); });
-    FUgovoriIsis = std::make_unique<contracts::TFUgovoriIsis>(MainForm.get());               // 16
-    FUgovoriIsis->OptionForm = OptionForm.get();   // the company data as the settings dialog holds them
-    FUgovorUnos->setPrintOut([this](int id) { FUgovoriIsis->printContract(id); });
-    FUgovoriPregled->setEditor(FUgovorUnos.get());
-    FUgovoriPregled->setPrinter([this](int id) { FUgovoriIsis->printContract(id); });
-    FVozilaPromet = std::make_unique<vehicles::TFVozilaPromet>(MainForm.get());              // 17
-
-    // the fleet windows that open one another
-    FVoziloUnos->setColourList(FBoje.get());
-    FVozilaPregled->setVehicleEditor(FVoziloUnos.get());
-    FVozilaPregled->setPriceList(FCjenikPregled.get());
-    FVozilaPregled->setServiceEditor(FServisUnos.get());
-    FVozilaPregled->setInsuranceEditor(FOsiguranjeUnos.get());
-    auto registrationEditor = [](QWidget* owner) -> std::unique_ptr<fw::TFRepUnos> {
-        return std::make_unique<vehicles::TFRegistracijeUnos>(owner);
-    };
-    FVozilaPregled->setRegistrationEditorMaker(registrationEditor);
+    FUgovoriIsis.setMaker([this, owner] {                                                         // 16
+        auto w = std::make_unique<contracts::TFUgovoriIsis>(owner);
+        w->OptionForm = OptionForm.get();   // the company data as the settings dialog holds them
+        return w;
+    });
+    FVozilaPromet.setMaker([owner] { return std::make_unique<vehicles::TFVozilaPromet>(owner); }); // 17
 
     // the windows beyond the described ones
-    FUpozorenja = std::make_unique<vehicles::TFUpozorenja>(MainForm.get());
-    FUpozorenja->setRegistrationEditorMaker(registrationEditor);
-    FUpozorenja->setServiceEditor(FServisUnos.get());
-    FUpozorenja->setInsuranceEditor(FOsiguranjeUnos.get());
-    FUpozorenja->setContractEditor(FUgovorUnos.get());
+    FUpozorenja.setMaker([this, owner, registrationEditor] {
+        auto w = std::make_unique<vehicles::TFUpozorenja>(owner);
+        w->setRegistrationEditorMaker(registrationEditor);
+        w->setServiceEditor(FServisUnos.get());
+        w->setInsuranceEditor(FOsiguranjeUnos.get());
+        w->setContractEditor(FUgovorUnos.get());
+        return w;
+    });
     MainForm->attach(TMainForm::Opens::Alerts, [this] { FUpozorenja->showAlerts(); });
     MainForm->attachStartCheck([this] { FUpozorenja->showIfAny(); });
-    FRaspored = std::make_unique<contracts::TFRaspored>(MainForm.get());
-    FRaspored->setEditor(FUgovorUnos.get());
+    FRaspored.setMaker([this, owner] {
+        auto w = std::make_unique<contracts::TFRaspored>(owner);
+        w->setEditor(FUgovorUnos.get());
+        return w;
+    });
     MainForm->attach(TMainForm::Opens::Timeline, [this] { FRaspored->showMonth(QDate::currentDate()); });
 }
 

@@ -1,11 +1,11 @@
 #pragma once
-// TFUgovoriIsis "Ispis ugovora": the printed rental contract. The form is created once at
-// start and never shown; it holds the dataset IBQueryUgovor (one contract with its customer,
-// vehicle, colour and the registration valid on the contract date, read through `Read`) and
-// the report QRUgovor, one A4 page drawn with QPainter in millimetres. The same drawing
-// routine serves the preview, the printer and PDF files.
+// TFUgovoriIsis "Ispis ugovora": the printed rental contract. The form is made once, when a
+// contract is first printed, and never shown; it holds the dataset IBQueryUgovor (one
+// contract with its customer, vehicle, colour and the registration valid on the contract
+// date, read through `Read`) and the report QRUgovor, one A4 page drawn with QPainter in
+// millimetres. The same drawing routine serves the preview, the printer and PDF files.
 //
-//   FUgovoriIsis = std::make_unique<contracts::TFUgovoriIsis>(MainForm.get());
+//   auto FUgovoriIsis = std::make_unique<contracts::TFUgovoriIsis>(MainForm.get());
 //   FUgovoriIsis->OptionForm = OptionForm.get();   // the live settings: company data, printer
 //   ...
 //   FUgovoriIsis->printContract(idugovora);        // modal preview; returns when it closes

@@ -79,7 +79,7 @@ TDatePicker::TDatePicker(QWidget* parent) : TPickerBase(parent)
 
 // The calendar (a QCalendarWidget with its icons read from images: most of a picker's making)
 // is made when the user first presses the picker, the only way it opens, not with the picker:
-// the windows made at start-up hold dozens of pickers.
+// the fleet and contract windows hold dozens of pickers.
 void TDatePicker::mousePressEvent(QMouseEvent* e)
 {
     if (!calendarWatched_) {

@@ -146,6 +146,13 @@ private slots:
         QCOMPARE(s.MainForm->Panel1->text(), settings::kDefaultCompany);
         QVERIFY(!s.DataModule1->IBTransaction1.isActive());   // committed
         QVERIFY(env->dialogs.shown.empty());
+
+        // the other windows are made when first reached, with the windows they open
+        QVERIFY(!s.FVozilaPregled.isMade() && !s.FVoziloUnos.isMade() && !s.FUgovorUnos.isMade());
+        s.MainForm->Action10->trigger();
+        QVERIFY(s.FVozilaPregled->isVisible());
+        QVERIFY(s.FVoziloUnos.isMade() && s.FCjenikPregled.isMade() && !s.FUgovorUnos.isMade());
+        s.FVozilaPregled->close();
     }
 
     void counterValues()
@@ -429,6 +436,8 @@ private slots:
         };
         Startup s;
         s.MainForm->show();
+        s.FKorisnikUnos.get();   // made when first reached, like every window past the settings
+        s.FKorisniciPregled.get();
         QWidget* w = s.MainForm->findChild<QWidget*>(window);
         if (window == QLatin1String("MainForm")) w = s.MainForm.get();
         if (w) {
