@@ -369,7 +369,9 @@ void TMainForm::showEvent(QShowEvent* e)
 void TMainForm::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    if (e->type() != QEvent::ActivationChange) return;
+    if (!isActiveWindow()) counterReads_.noteLeft();
+    else if (counterReads_.activationNeedsRead()) FormActivate();
 }
 
 void TMainForm::FormShow()
@@ -452,6 +454,7 @@ void TMainForm::RefreshStatus()
         // the counters change together, or (on a failure) keep their previous texts
         for (size_t i = 0; i < counters().size(); ++i) (this->*counters()[i].field)->setText(values[qsizetype(i)]);
         statusFailed_ = false;
+        counterReads_.noteRead();
     } catch (...) {
         // Shown once; while the failure lasts (no connection), later activations stay quiet
         // so that the window remains usable for correcting the settings.

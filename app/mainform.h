@@ -1,6 +1,7 @@
 #pragma once
 // The main window "Evidencija ugovora o najmu vozila": banner, menu, the five buttons of
 // the daily work and the five counters of the register.
+#include "framework/activationreads.h"
 #include <QDate>
 #include <QWidget>
 #include <functional>
@@ -65,9 +66,9 @@ public:
     db::TDataModule1* DataModule1 = nullptr;
     settings::TOptionForm* OptionForm = nullptr;
 
-    // The windows of the other parts of the program attach their opening here when they are
-    // created at start (see app/startup.cpp). Until then the action (and its button) stays
-    // disabled.
+    // The windows of the other parts of the program attach their opening here at start,
+    // before the windows themselves are made (see app/startup.cpp). Until then the action
+    // (and its button) stays disabled.
     enum class Opens {
         NewCustomer,    // Action1Execute: customer editor, modal
         Customers,      // BitBtn3Click: customer overview, non-modal
@@ -137,4 +138,5 @@ private:
     void applyPendingOuterSize();
     QSize pendingOuterSize_;      // stored outer size waiting for the frame to be known
     bool statusFailed_ = false;   // the last counter read failed and was shown
+    fw::ActivationReads counterReads_;   // the activation that follows the showing reads nothing
 };

@@ -374,8 +374,7 @@ void ContractCharges::RefreshVehiclesAndPrice()
     vehicles_.setParam(QStringLiteral("datum_kraja"), Value(end));
     vehicles_.setParam(QStringLiteral("idugovora"), Value(integer("IDUGOVORA")));
     vehicles_.open();
-    ++listReads_;
-    lastListRead_.start();
+    listReads_.noteRead();
     // one warning for one period: the refreshes that follow one user action (or the window
     // becoming active again after the warning itself) do not repeat it
     if (vehicles_.isEmpty() && windowActive_ && windowActive_()) {

@@ -16,9 +16,9 @@
 // Each assignment to a stored column runs ComputeTotals and then the column's own
 // operation, synchronously inside the assignment.
 #include "db/dataset.h"
+#include "framework/activationreads.h"
 #include <QDate>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPointer>
 #include <functional>
@@ -109,11 +109,9 @@ public:
     // refreshes they cause held back, then reads the free-vehicle list and the price once
     // when any was asked for. Nested calls read once, at the end of the outermost.
     void withOneRefresh(const std::function<void()>& assignments);
-    // How many times the free-vehicle list has been read, and how long ago the last read was
-    // (ms; -1 before the first): the editor reads it again when it becomes active only when
-    // the user may have been elsewhere since.
-    int listReads() const { return listReads_; }
-    qint64 msSinceListRead() const { return listReads_ ? lastListRead_.elapsed() : -1; }
+    // The reads of the free-vehicle list: the editor reads it again when it becomes active
+    // only when the user may have been elsewhere since.
+    fw::ActivationReads& listReads() { return listReads_; }
     void LookUpPrice();
     void RecomputeCharges();
     void SumServices();
@@ -187,8 +185,7 @@ private:
     // refreshes held back by withOneRefresh
     int held_ = 0;
     bool refreshPending_ = false;
-    int listReads_ = 0;
-    QElapsedTimer lastListRead_;
+    fw::ActivationReads listReads_;
 
     // operations now running (none runs inside itself)
     bool inRefresh_ = false, inLookUp_ = false, inRecompute_ = false, inSum_ = false,

@@ -573,19 +573,11 @@ void TFUgovorUnos::changeEvent(QEvent* e)
 {
     fw::TFRepUnos::changeEvent(e);
     if (e->type() != QEvent::ActivationChange || !charges) return;
-    if (!isActiveWindow()) {
-        readsWhenLeft_ = charges->listReads();
-        return;
-    }
-    // The free vehicles and the price are read again when the window becomes active after the
-    // user was elsewhere (another workstation may have booked a vehicle meanwhile): unless the
-    // list was read since the window was last left, a moment ago (the showing that activates
-    // the window reads it itself).
-    const qint64 age = charges->msSinceListRead();
-    const bool readSinceLeft = !readsWhenLeft_ || *readsWhenLeft_ != charges->listReads();
-    readsWhenLeft_.reset();
-    if (readSinceLeft && age >= 0 && age < kFreshListMs) return;
-    if (IBQuery1.isActive()) fw::guard([this] { charges->RefreshVehiclesAndPrice(); });
+    // the free vehicles and the price are read again when the window becomes active after the
+    // user was elsewhere: another workstation may have booked a vehicle meanwhile
+    if (!isActiveWindow()) charges->listReads().noteLeft();
+    else if (charges->listReads().activationNeedsRead() && IBQuery1.isActive())
+        fw::guard([this] { charges->RefreshVehiclesAndPrice(); });
 }
 
 void TFUgovorUnos::done(int result)

@@ -149,10 +149,6 @@ private:
         QString vehicleName;
     };
     std::optional<Preset> preset_;   // newContractFor's date and vehicle, for the next showing
-    // the free-vehicle reads counted when the window was last left (none while it is active)
-    std::optional<int> readsWhenLeft_;
-    // a list read this recently, since the window was left, is not read again on activation
-    static constexpr qint64 kFreshListMs = 1000;
 };
 
 } // namespace contracts

@@ -195,6 +195,26 @@ private slots:
         QVERIFY(env->dialogs.shown.empty());
     }
 
+    // The activation that follows the showing does not read the counters a second time (on a
+    // large database that doubled the start); coming back from another window does.
+    void activationRereadsOnlyAfterLeaving()
+    {
+        Startup s;
+        s.MainForm->show();   // reads the counters; the activation is still queued
+        env->db.exec({"INSERT INTO KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) VALUES (1, 'Ana', 'NE', 'Split')"});
+        QVERIFY(QTest::qWaitForWindowActive(s.MainForm.get()));
+        QCoreApplication::processEvents();
+        QCOMPARE(s.MainForm->StatKupci->text(), QStringLiteral("0"));
+
+        QWidget elsewhere;
+        elsewhere.show();
+        QApplication::setActiveWindow(&elsewhere);
+        QTRY_VERIFY(!s.MainForm->isActiveWindow());
+        QApplication::setActiveWindow(s.MainForm.get());
+        QTRY_COMPARE(s.MainForm->StatKupci->text(), QStringLiteral("1"));
+        QVERIFY(env->dialogs.shown.empty());
+    }
+
     void connectFailureShownOnce()
     {
         TempStores::setMain(QStringLiteral("DB"), QStringLiteral("/nonexistent/Baza/KAVOR.FDB"));

@@ -130,6 +130,7 @@ private slots:
     {
         kavor::Startup s;
         s.MainForm->show();
+        QVERIFY(QTest::qWaitForWindowActive(s.MainForm.get()));   // where the user opens the editor
         QVERIFY(s.DataModule1->DB.isOpen());
         dialogs.clear();   // what the start-up showed is not this test's
         contracts::TFUgovorUnos& w = *s.FUgovorUnos;
