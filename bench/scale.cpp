@@ -3,6 +3,8 @@
 // statements run bare over fbclient in the same run. Each interaction runs window, bare,
 // window, bare ... and reports the medians (the first pair is not counted).
 //   bench_scale [CONTRACTS]     (default 200,000; 500 vehicles, 20,000 customers)
+// KAVOR_BENCH_ROUNDS sets the runs of each interaction (10); KAVOR_BENCH_ONLY=NAME runs one
+// interaction many times over and reports only it, for a profiler.
 // The generated database is kept (KAVOR_BENCH_DATABASE, else kavor-bench-scale.fdb in the
 // temporary folder) and opened again by the next run when it was built for the same number
 // of contracts, on the same day, by the same schema; otherwise it is built anew.
@@ -188,11 +190,20 @@ struct Result {
     QString note;
 };
 
+// For a profile of one interaction (KAVOR_BENCH_ONLY=NAME): it runs twenty times as often,
+// the others (whose windows it may need) run twice and are not reported.
+bool reported(const QString& name)
+{
+    const QString only = qEnvironmentVariable("KAVOR_BENCH_ONLY");
+    return only.isEmpty() || only == name;
+}
+
 // Window and bare in turn, `rounds` times; the first pair warms both and is not counted.
 // `window` returns its own time (it may set up what it needs outside the timed part).
 Result interleave(const QString& name, int rounds, const std::function<double()>& window,
                   const std::function<double()>& bare)
 {
+    if (qEnvironmentVariableIsSet("KAVOR_BENCH_ONLY")) rounds = reported(name) ? rounds * 20 : 2;
     std::vector<double> w, b;
     for (int r = 0; r < rounds; ++r) {
         const double x = window();
@@ -702,6 +713,7 @@ int main(int argc, char** argv)
         }
 
         // ------------------------------------------------------------ the report
+        std::erase_if(results, [](const Result& r) { return !reported(r.name); });
         for (const Result& r : results) {
             if (!r.note.isEmpty()) std::printf("%s: %s\n", qPrintable(r.name), qPrintable(r.note));
             if (!r.plan.isEmpty()) std::printf("plan %s: %s\n", qPrintable(r.name), qPrintable(r.plan));
