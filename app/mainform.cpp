@@ -35,6 +35,9 @@ const QColor kCream(255, 251, 240);
 const QColor kTeal(0, 128, 128);
 const QColor kMaroon(128, 0, 0);
 
+// where the user store keeps the day the indexes were last measured, and on which database
+const QString kIndexMeasureKey = QStringLiteral("Software/Brelmor/Kavor/indeksi");
+
 QFont arial(int pixels, bool bold)
 {
     QFont f(QStringLiteral("Arial"));
@@ -403,10 +406,28 @@ void TMainForm::ConnectDatabase()
         });
         dm->DB.open();
         db::addMissingIndexes(dm->DB);   // a database made by an earlier version
+        measureIndexesDaily(dm->DB);
     } catch (...) {
         fw::dialogs().message(QStringLiteral("Greška - baza nije dobro konfigurirana!\nRad nije moguć. Kontaktirajte autora!"),
                               fw::MessageKind::Error, this);
     }
+}
+
+// The engine's measure of its indexes ages as the tables grow, and its plans with it; the
+// first start of a day on this workstation takes it again (some tens of ms on a large
+// database). The store remembers the day and the database.
+void TMainForm::measureIndexesDaily(db::Connection& c)
+{
+    auto s = settings::userStore();
+    s->beginGroup(kIndexMeasureKey);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    if (s->value(QStringLiteral("Dan")).toString() == today && s->value(QStringLiteral("Baza")).toString() == c.databaseName())
+        return;
+    db::refreshIndexStatistics(c);
+    s->setValue(QStringLiteral("Dan"), today);
+    s->setValue(QStringLiteral("Baza"), c.databaseName());
+    s->endGroup();
+    settings::flush(*s);   // a store that cannot be written measures again at the next start
 }
 
 // An installed program's default database lives in the user's data folder, where nobody

@@ -15,7 +15,7 @@ class QMenuBar;
 class QPushButton;
 class QStatusBar;
 class TAboutForm;
-namespace db { class TDataModule1; struct ConnectionFields; }
+namespace db { class Connection; class TDataModule1; struct ConnectionFields; }
 namespace settings { class TOptionForm; }
 
 class TMainForm : public QWidget {
@@ -131,6 +131,7 @@ protected:
 private:
     void run(Opens what);
     void createUserDatabase(const db::ConnectionFields& fields);
+    void measureIndexesDaily(db::Connection& c);
     void updateActions();
     std::map<Opens, std::function<void()>> opens_;
     std::function<void(const QDate&, const QDate&)> contracts_;

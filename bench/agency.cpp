@@ -177,15 +177,8 @@ void buildAgency(db::TDataModule1& dm, const QDate& today, int contracts)
         g.execQuery();
         t.commit();
     }
-    if (qEnvironmentVariableIsSet("KAVOR_BENCH_STATISTICS")) {
-        for (const char* index : {"IX_UGOVORI_DATUM", "IX_UGOVORI_VOZILO_POVRATAK", "IX_UGOVORI_VOZILO_DATUM", "FK_UGOVORI_VOZILA", "FK_UGOVORI_KORISNICI",
-                                  "IX_REGOZ_VOZILO_VRIJEDI", "IX_CJENIK_VOZILO_DANA", "IX_CJENIK_VOZILO_DATUM", "PK_UGOVORI"}) {
-            db::Statement s(&dm.DB, &t);
-            s.setSql(QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(index)));
-            s.execQuery();
-        }
-        t.commit();
-    }
+    // measured as the application measures them at its first start of a day
+    db::refreshIndexStatistics(dm.DB);
 }
 
 std::pair<int, int> addServicesAndInsurances(db::TDataModule1& dm, const QDate& today)
@@ -231,14 +224,7 @@ std::pair<int, int> addServicesAndInsurances(db::TDataModule1& dm, const QDate& 
         }
     }
     t.commit();
-    if (qEnvironmentVariableIsSet("KAVOR_BENCH_STATISTICS")) {
-        for (const char* index : {"PK_SERVISI", "FK_SERVISI_VOZILA", "PK_OSIGURANJA", "FK_OSIGURANJA_VOZILA"}) {
-            db::Statement x(&dm.DB, &t);
-            x.setSql(QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(index)));
-            x.execQuery();
-        }
-        t.commit();
-    }
+    db::refreshIndexStatistics(dm.DB);
     return {services, insurances};
 }
 
@@ -250,6 +236,7 @@ bool openExisting(db::TDataModule1& dm, const QString& path)
     dm.DB.setDatabaseName(path);
     dm.DB.params() << QStringLiteral("lc_ctype=NONE") << QStringLiteral("user_name=SYSDBA");
     dm.DB.open();
+    db::refreshIndexStatistics(dm.DB);   // one built before the application measured them
     return true;
 }
 

@@ -16,7 +16,7 @@ const int kCustomers = 20000;
 // 500 vehicles (every 50th inactive) with two registrations and a price list each, 20,000
 // customers and, per vehicle, a run of `contracts` / 500 rentals over the ten years up to
 // `today`, each returned before the next (the last one of every third vehicle still out).
-// With KAVOR_BENCH_STATISTICS set, the indexes' statistics are computed afterwards.
+// The indexes are measured afterwards, as the application measures them daily.
 void buildAgency(db::TDataModule1& dm, const QDate& today, int contracts);
 
 // Per vehicle a service about every two months and an insurance every year over the ten

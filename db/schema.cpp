@@ -74,6 +74,42 @@ QStringList addMissingIndexes(Connection& c)
     return made;
 }
 
+int refreshIndexStatistics(Connection& c)
+{
+    QStringList names;
+    {
+        Transaction t(&c);
+        try {
+            Statement list(&c, &t);
+            list.setSql(QStringLiteral("select trim(rdb$index_name) from rdb$indices "
+                                       "where coalesce(rdb$system_flag, 0) = 0 and rdb$index_inactive is distinct from 1"));
+            list.execQuery();
+            for (; !list.eof(); list.next()) names << list.column(0).toString();
+            list.close();
+            t.commit();
+        } catch (const DbError& e) {
+            if (t.isActive()) t.rollback();
+            qWarning("Indeksi nisu izmjereni: %s", qPrintable(e.message()));
+            return 0;
+        }
+    }
+    int measured = 0;
+    for (const QString& name : names) {
+        Transaction t(&c);
+        try {
+            Statement set(&c, &t);
+            set.setSql(QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(name));
+            set.execQuery();
+            t.commit();
+            ++measured;
+        } catch (const DbError& e) {
+            if (t.isActive()) t.rollback();
+            qWarning("Statistika indeksa %s nije izmjerena: %s", qPrintable(name), qPrintable(e.message()));
+        }
+    }
+    return measured;
+}
+
 void createDatabase(Connection& c, const QString& name, const QString& user, const QString& password)
 {
     c.setDatabaseName(name);

@@ -13,6 +13,12 @@ void runSchema(Connection& c);
 // speed up reading, so one that cannot be made now (no rights, the table in use elsewhere)
 // is left for a later start. Returns the names of the indexes made.
 QStringList addMissingIndexes(Connection& c);
+// Measures again how selective each index of the program's tables is. The engine keeps the
+// measure from when the index was made (an empty table in a new database) and chooses its
+// plans by it: with none, a year of contracts was read through the date index for one
+// vehicle's few dozen. Like the indexes themselves, a measure that cannot be taken now is
+// left for later. Returns how many indexes were measured.
+int refreshIndexStatistics(Connection& c);
 // The plate of a contract's vehicle on the contract's date, as a subquery over the columns
 // ugovori.idvozila and ugovori.datum_ugovora: of the registrations valid then, the one that
 // runs longest (ties by start, then plate), so each contract gives one row; NULL when none

@@ -215,6 +215,37 @@ private slots:
         QVERIFY(env->dialogs.shown.empty());
     }
 
+    // The first start of a day measures the indexes again (the engine plans by that measure,
+    // which a new database takes from its empty tables); later starts that day do not.
+    void indexesMeasuredAtTheDaysFirstStart()
+    {
+        auto contracts = [&](int first, int last) {
+            QStringList rows;
+            for (int i = first; i <= last; ++i)
+                rows << QString("INSERT INTO UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA) "
+                                "VALUES (%1, '%1', 1, 1, DATEADD(%1 DAY TO DATE '2024-01-01'))").arg(i);
+            env->db.exec(rows);
+        };
+        env->db.exec({"INSERT INTO KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) VALUES (1, 'Ana', 'NE', 'Split')",
+                      "INSERT INTO VOZILA (IDVOZILA, MARKA, TIP, BOJA, MOTOR, SASIJA, AKTIVNO) VALUES (1, 'Golf', 'VI', 0, 'M1', 'S1', 'DA')"});
+        contracts(1, 10);
+        const QString measure = "select rdb$statistics from rdb$indices where rdb$index_name = 'IX_UGOVORI_DATUM'";
+        const QString unmeasured = env->db.committed(measure).toString();
+        {
+            Startup s;
+            s.MainForm->show();
+        }
+        const QString measured = env->db.committed(measure).toString();
+        QVERIFY(measured != unmeasured);
+        contracts(11, 40);
+        {
+            Startup s;
+            s.MainForm->show();
+        }
+        QCOMPARE(env->db.committed(measure).toString(), measured);
+        QVERIFY(env->dialogs.shown.empty());
+    }
+
     void connectFailureShownOnce()
     {
         TempStores::setMain(QStringLiteral("DB"), QStringLiteral("/nonexistent/Baza/KAVOR.FDB"));
