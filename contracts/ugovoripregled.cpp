@@ -45,6 +45,29 @@ const QString kTo = QStringLiteral("datum_do");
 const QString kVehicle = QStringLiteral("idvozila");
 const QString kCustomer = QStringLiteral("idkorisnika");
 
+// The vehicle and the customer conditions, as each statement is written (either choice or
+// none) and as it is asked when one is chosen. "or :x <=0", which lets one statement serve
+// every choice, also keeps the engine off the vehicle's and the customer's indexes: a year of
+// contracts was read by date for one vehicle's few dozen.
+struct ChoiceCondition {
+    QString any, one;
+};
+const ChoiceCondition kVehicleCondition{QStringLiteral("(ugovori.idvozila=:idvozila or :idvozila <=0)"),
+                                        QStringLiteral("(ugovori.idvozila=:idvozila)")};
+const ChoiceCondition kCustomerCondition{QStringLiteral("(ugovori.idkorisnika=:idkorisnika or :idkorisnika <=0)"),
+                                         QStringLiteral("(ugovori.idkorisnika=:idkorisnika)")};
+
+// The statement's text with each condition in the form its choice needs; the rest (a sort
+// chosen in the grid) stays as it is.
+void askForChoices(db::Dataset& d, bool vehicle, bool customer)
+{
+    QString text = d.text();
+    const QString before = text;
+    for (const auto& [c, chosen] : {std::pair{&kVehicleCondition, vehicle}, std::pair{&kCustomerCondition, customer}})
+        text.replace(chosen ? c->any : c->one, chosen ? c->one : c->any);
+    if (text != before) d.setSql(text);
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ statements
@@ -66,8 +89,8 @@ QStringList TFUgovoriPregled::listSql()
             QStringLiteral("join vozila on vozila.idvozila=ugovori.idvozila"),
             QStringLiteral("join korisnici on korisnici.idkorisnika=ugovori.idkorisnika"),
             QStringLiteral("where ugovori.datum_ugovora between :datum_od and :datum_do"),
-            QStringLiteral("  and (ugovori.idvozila=:idvozila or :idvozila <=0)"),
-            QStringLiteral("  and (ugovori.idkorisnika=:idkorisnika or :idkorisnika <=0)"),
+            QStringLiteral("  and ") + kVehicleCondition.any,
+            QStringLiteral("  and ") + kCustomerCondition.any,
             // contracts of one day in the order they were written, the same at every reading
             QStringLiteral("order by ugovori.datum_ugovora, ugovori.idugovora")};
 }
@@ -95,8 +118,8 @@ QStringList TFUgovoriPregled::sumSql()
             QString(),
             QStringLiteral("from ugovori"),
             QStringLiteral("where ugovori.datum_ugovora between :datum_od and :datum_do"),
-            QStringLiteral("  and (ugovori.idvozila=:idvozila or :idvozila <=0)"),
-            QStringLiteral("  and (ugovori.idkorisnika=:idkorisnika or :idkorisnika <=0)")};
+            QStringLiteral("  and ") + kVehicleCondition.any,
+            QStringLiteral("  and ") + kCustomerCondition.any};
 }
 
 // ------------------------------------------------------------------ creation
@@ -370,6 +393,7 @@ void TFUgovoriPregled::RefreshContracts(bool force)
     IBQuery1.close();
     IBQuerySum.close();
     for (db::Dataset* d : {&IBQuery1, &IBQuerySum}) {
+        askForChoices(*d, vehicle > 0, customer > 0);
         d->setParam(kFrom, from);
         d->setParam(kTo, to);
         d->setParam(kVehicle, vehicle);

@@ -7,6 +7,7 @@
 #include "contracts/pickers.h"
 #include "contracts/ugovoripregled.h"
 #include "db/datamodule.h"
+#include "db/schema.h"
 #include "framework/datepicker.h"
 #include "framework/dbcontrols.h"
 #include "framework/dialogs.h"
@@ -487,6 +488,46 @@ private slots:
         e.w.showPeriod(QDate(2024, 3, 11), QDate(2024, 3, 31));
         QCOMPARE(e.w.IBQuery1.recordCount(), 2);
         QCOMPARE(e.w.SVEUKUPNO->text(), QString("200,00"));
+        QVERIFY(e.dialogs.shown.empty());
+    }
+
+    // A chosen vehicle is asked for plainly, so that (with the indexes measured, as the main
+    // window does daily) its contracts are read through its own index, not a year of them by
+    // date; the sort chosen in the grid stays through the change, and no choice reads by date.
+    void aChosenVehicleIsReadThroughItsIndex()
+    {
+        Env e;
+        e.fleet();
+        QStringList rows;
+        for (int i = 1; i <= 300; ++i)
+            rows << QString("insert into UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA, SVEUKUPNO) "
+                            "values (%1, '%1/24', %2, %3, '%4', %5)")
+                        .arg(i).arg(i % 3 + 1).arg(i % 2 + 1).arg(QDate(2024, 1, 1).addDays(i).toString(Qt::ISODate)).arg(i);
+        e.d.exec(rows);
+        QCOMPARE(db::refreshIndexStatistics(e.dm.DB), int(e.d.committed("select count(*) from rdb$indices where coalesce(rdb$system_flag, 0) = 0").toInt()));
+        auto plan = [&] {
+            db::Statement s(&e.dm.DB, &e.dm.Read);
+            s.setSql(e.w.IBQuery1.text());
+            return s.plan();
+        };
+        e.w.showPeriod(QDate(2024, 1, 1), QDate(2024, 12, 31));
+        const auto& columns = e.w.TFrGridUgovor->columns();
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].fieldName == "SVEUKUPNO") e.w.TFrGridUgovor->GridTitleClick(int(i));
+        const QString order = e.w.IBQuery1.text().mid(e.w.IBQuery1.text().lastIndexOf("ORDER BY"));
+        QVERIFY(plan().contains("IX_UGOVORI_DATUM"));
+        e.show();
+        Env::choose(e.w.FrVozila->DBLookupComboBoxVozilo, "2 ");
+        QCOMPARE(e.w.IBQuery1.recordCount(), 100);
+        QVERIFY2(plan().contains("IX_UGOVORI_VOZILO_DATUM") && !plan().contains("IX_UGOVORI_DATUM"), qPrintable(plan()));
+        QVERIFY(e.w.IBQuery1.text().endsWith(order));
+        Env::choose(e.w.FrKorisnici1->DBLookupComboBoxKorisnik, "Ana");
+        QCOMPARE(e.w.IBQuery1.recordCount(), 50);
+        QCOMPARE(e.w.SVEUKUPNO->text(), QString("7.550,00"));   // 4 + 10 + ... + 298
+        e.w.FrVozila->DBLookupComboBoxVozilo->setFocus();
+        QTest::keyClick(e.w.FrVozila->DBLookupComboBoxVozilo, Qt::Key_Delete);
+        QCOMPARE(e.w.IBQuery1.recordCount(), 150);
+        QVERIFY(e.w.IBQuery1.text().endsWith(order));
         QVERIFY(e.dialogs.shown.empty());
     }
 
