@@ -407,7 +407,9 @@ void Statement::execQuery()
 bool Statement::fetchRaw()
 {
     if (!cursor_ || eof_) return false;
-    fb::Status st;
+    if (!fetchStatus_) fetchStatus_ = std::make_unique<fb::Status>();
+    fb::Status& st = *fetchStatus_;
+    st.clear();
     int r = cursor_->fetchNext(&st, outBuffer_.data());
     st.check();
     if (r != IStatus::RESULT_OK) { eof_ = true; hasRow_ = false; return false; }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace db::fb { class Status; }
+
 namespace Firebird { class IStatement; class IResultSet; class IMessageMetadata; }
 
 namespace db {
@@ -126,6 +128,9 @@ private:
     bool eof_ = true;
     bool hasRow_ = false;
     int64_t rowsAffected_ = 0;
+    // one status for every row's fetch: making and disposing of one per row was a tenth of
+    // reading a long list
+    std::unique_ptr<fb::Status> fetchStatus_;
 };
 
 // Runs a statement that returns one value (a COUNT, a generator) in the given transaction:
