@@ -98,7 +98,7 @@ int refreshIndexStatistics(Connection& c)
         Transaction t(&c);
         try {
             Statement set(&c, &t);
-            set.setSql(QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(name));
+            set.setSql(QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))));
             set.execQuery();
             t.commit();
             ++measured;
