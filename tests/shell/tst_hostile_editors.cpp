@@ -121,6 +121,15 @@ template <class T> T* shown(Editor& e, std::unique_ptr<T> w)
     return p;
 }
 
+// The editor set for a new row, as its callers set it before each showing.
+void forNewRow(fw::TFRepUnos* w, const char* table, const char* keyFields, const fw::RecordKey& key)
+{
+    w->TableName = QLatin1String(table);
+    w->KeyFields = QLatin1String(keyFields);
+    w->KeyValue = key;
+    w->Tag = -1;
+}
+
 Editor Env::open(const QString& name)
 {
     Editor e;
@@ -140,19 +149,13 @@ Editor Env::open(const QString& name)
     } else if (name == QLatin1String("service")) {
         e.table = QStringLiteral("SERVISI");
         auto* w = shown(e, std::make_unique<vehicles::TFServisUnos>());
-        w->TableName = "SERVISI";
-        w->KeyFields = "IDVOZILA;DATUM;SERVISER";
-        w->KeyValue = {7, kToday, QString()};
-        w->Tag = -1;
+        forNewRow(w, "SERVISI", "IDVOZILA;DATUM;SERVISER", {7, kToday, QString()});
         e.fill = [w] { enter(w->SERVISER, "Auto Kuća"); };
         w->show();
     } else if (name == QLatin1String("insurance")) {
         e.table = QStringLiteral("OSIGURANJA");
         auto* w = shown(e, std::make_unique<vehicles::TFOsiguranjeUnos>());
-        w->TableName = "OSIGURANJA";
-        w->KeyFields = "IDVOZILA;IDOSIGURANJA";
-        w->KeyValue = {7, -1};
-        w->Tag = -1;
+        forNewRow(w, "OSIGURANJA", "IDVOZILA;IDOSIGURANJA", {7, -1});
         e.fill = [w] {
             enter(w->OSIGURAVATELJ, "Croatia");
             enter(w->IZNOS, "100");
@@ -161,10 +164,7 @@ Editor Env::open(const QString& name)
     } else if (name == QLatin1String("price")) {
         e.table = QStringLiteral("CJENIK");
         auto* w = shown(e, std::make_unique<vehicles::TFCjenikUnos>());
-        w->TableName = "CJENIK";
-        w->KeyFields = "IDVOZILA;IDCJENIKA";
-        w->KeyValue = {7, -1};
-        w->Tag = -1;
+        forNewRow(w, "CJENIK", "IDVOZILA;IDCJENIKA", {7, -1});
         e.fill = [w] {
             enter(w->DO_DANA, "6");
             enter(w->CIJENA, "130");
