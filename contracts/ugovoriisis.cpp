@@ -356,6 +356,17 @@ QStringList QRUgovor::boxLines(const QString& text)
     return lines;
 }
 
+QString QRUgovor::addressText(const QString& address)
+{
+    QStringList lines;
+    for (QString line : QString(address).replace(QLatin1Char('\r'), QLatin1Char('\n')).split(QLatin1Char('\n'))) {
+        line = line.simplified();
+        while (line.endsWith(QLatin1Char(','))) line = line.chopped(1).trimmed();   // no ",," where a line ended with one
+        if (!line.isEmpty()) lines << line;
+    }
+    return lines.join(QStringLiteral(", "));
+}
+
 QString QRUgovor::periodText(const Value& from, const Value& to)
 {
     if (from.isNull() || to.isNull()) return QString();
@@ -515,7 +526,7 @@ void QRUgovor::paint(QPainter& p, double dpi, db::Dataset& ds, const CompanyData
                            {39.4, QStringLiteral("BR.VOZAČKE"), heading()},
                            {39.4, QStringLiteral("KONTAKT.BR"), heading()}});
         s.row(139.6, 5.3, {{39.7, v("NAZIV_KORISNIKA"), value()},
-                           {48.9, boxLines(v("ADRESA")).join(QLatin1Char(',')), value()},
+                           {48.9, addressText(v("ADRESA")), value()},
                            {30.8, v("MBR"), value()},
                            {39.4, v("BR_VOZACKE"), value()},
                            {39.4, v("TEL_FAX_MOB"), value()}});

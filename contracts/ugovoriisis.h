@@ -60,6 +60,9 @@ public:
     // Lines of a text as the form's hidden 107-pixel box shows them: the text's own line
     // breaks stay, a longer line wraps at a word boundary (Tahoma 11 pixels high).
     static QStringList boxLines(const QString& text);
+    // The address in its one cell: the address's own lines joined by ", ", the words of a line
+    // by a space however the box wraps it ("Ilica 10, 10000 Zagreb", never "Slavonski,Brod").
+    static QString addressText(const QString& address);
     // The period text and the hours text of the route row (both empty unless both moments are set).
     static QString periodText(const db::Value& from, const db::Value& to);
     static QString hoursText(const db::Value& from, const db::Value& to);

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -327,6 +328,7 @@ QWidget* TFUgovoriPregled::buildBottomStrip()
                                                  {QStringLiteral("NAJAM_IZNOS"), QStringLiteral("Najam")},
                                                  {QStringLiteral("UKUPNO_CDW"), QStringLiteral("CDW")},
                                                  {QStringLiteral("SVEUKUPNO"), QStringLiteral("Ukupno")}});
+    TFrGridUgovor->setExportTitle([this] { return exportTitle(); });
 
     BIspis = fw::button(QStringLiteral("Ispis ugovora"), QStringLiteral("BIspis"), 120, bottom);
     BIspis->setToolTip(QStringLiteral("Ispis označenog ugovora"));
@@ -409,6 +411,25 @@ void TFUgovoriPregled::IBQuery1AfterOpen()
     IBQuerySum.close();
     for (const QString& p : {kFrom, kTo, kVehicle, kCustomer}) IBQuerySum.setParam(p, IBQuery1.params().value(p));
     IBQuerySum.open();
+}
+
+QString TFUgovoriPregled::exportTitle()
+{
+    const QLocale loc;
+    const db::Params& p = IBQuery1.params();
+    // the period the list was read for (the boxes may hold a date not yet taken)
+    const QDate from = p.contains(kFrom) ? p.value(kFrom).toDate() : DATUM_OD->value();
+    const QDate to = p.contains(kTo) ? p.value(kTo).toDate() : DATUM_DO->value();
+    QString title = QStringLiteral("Ugovori od %1 do %2")
+                        .arg(loc.toString(from, QLocale::ShortFormat), loc.toString(to, QLocale::ShortFormat));
+    auto chosen = [](TPickerFrame* picker, const QString& what) {
+        const int id = picker->choice();
+        if (id <= 0) return QString();
+        QString text = picker->comboBox()->currentText().simplified();
+        if (text.isEmpty()) text = QStringLiteral("#%1").arg(id);
+        return QStringLiteral(", %1: %2").arg(what, text);
+    };
+    return title + chosen(FrVozila, QStringLiteral("vozilo")) + chosen(FrKorisnici1, QStringLiteral("korisnik"));
 }
 
 bool TFUgovoriPregled::hasContract() const { return IBQuery1.isActive() && !IBQuery1.isEmpty() && IBQuery1.recNo() >= 0; }

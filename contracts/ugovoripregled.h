@@ -85,6 +85,10 @@ public:
     TFUgovoriGrafikon* FGrafikon = nullptr;  // made at its first use
     QPushButton* BitBtn1 = nullptr;          // "Povratak"
 
+    // The line above an exported list: "Ugovori od 1. 11. 2026. do 30. 11. 2026.", with the
+    // vehicle and the customer when chosen.
+    QString exportTitle();
+
     // Re-reads the list and the totals when a filter value differs from the last reading,
     // when the list is closed, or always when forced.
     void RefreshContracts(bool force = false);

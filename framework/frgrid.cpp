@@ -3,6 +3,7 @@
 #include "framework/dialogs.h"
 #include "framework/locate.h"
 #include <QAction>
+#include <algorithm>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -285,6 +286,7 @@ ExportTable TFrGrid::exportTable() const
 {
     ExportTable t;
     t.name = window() ? window()->windowTitle() : QString();
+    if (exportTitle_) t.title = exportTitle_();
     db::DatasetModel* m = Grid->datasetModel();
     db::Dataset* ds = dataSet();
     const QHeaderView* h = Grid->horizontalHeader();
@@ -318,12 +320,22 @@ ExportTable TFrGrid::exportTable() const
         t.rows.push_back(std::move(r));
     }
     if (exportTotals_ && exportTotals_->isActive() && !exportTotals_->isEmpty()) {
+        const int at = exportTotals_->recNo() < 0 ? 0 : exportTotals_->recNo();
         for (const auto& [name, title] : exportTotalFields_) {
             db::Field* f = exportTotals_->findField(name);
             if (!f) continue;
+            const db::Value value = exportTotals_->valueAt(at, *f);
+            // the sum of a column shown stands under it
+            const auto column = std::find_if(fields.begin(), fields.end(), [&](const db::Field* x) {
+                return x->name().compare(name, Qt::CaseInsensitive) == 0;
+            });
+            if (column != fields.end() && !texts[size_t(column - fields.begin())]) {
+                t.columnTotals.resize(fields.size());
+                t.columnTotals[size_t(column - fields.begin())] = value;
+                continue;
+            }
             const ExportColumn c = exportColumn(title, f->type(), f->displayFormat(), f->scale());
-            t.totals.push_back({title, exportTotals_->valueAt(exportTotals_->recNo() < 0 ? 0 : exportTotals_->recNo(), *f),
-                                c.decimals});
+            t.totals.push_back({title, value, c.decimals});
         }
     }
     return t;

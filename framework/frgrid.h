@@ -22,7 +22,7 @@
 //
 // "Izvoz u Excel (XLSX)…" and "Izvoz u CSV…" write the list as shown (listexport.h). A column
 // the window draws itself (a colour block) exports the text setExportText gives; totals shown
-// beside the list are added below it with setExportTotals.
+// beside the list are added below it with setExportTotals, a title line with setExportTitle.
 #include "db/dataset.h"
 #include "framework/listexport.h"
 #include "framework/locate.h"   // the find dialog is held by a QPointer, which needs the whole class
@@ -99,12 +99,15 @@ public:
     // Export: the text a column exports for a row's value (a colour's name for its block).
     using ExportText = std::function<QString(const db::Value& value, int row)>;
     void setExportText(const QString& fieldName, ExportText text) { exportTexts_[fieldName] = std::move(text); }
-    // Totals written below the list: the fields of the one row of `totals` with their titles.
+    // Totals written below the list: the fields of the one row of `totals` with their titles. A
+    // total whose field is also a column of the list (its sum) stands under that column.
     void setExportTotals(db::Dataset* totals, std::vector<std::pair<QString, QString>> fieldsAndTitles)
     {
         exportTotals_ = totals;
         exportTotalFields_ = std::move(fieldsAndTitles);
     }
+    // A line above the exported list naming it (its period, its filter); asked at each export.
+    void setExportTitle(std::function<QString()> title) { exportTitle_ = std::move(title); }
     // The list as shown: visible columns in their order, rows in their order, the totals.
     ExportTable exportTable() const;
 
@@ -125,6 +128,7 @@ private:
     std::map<QString, ExportText> exportTexts_;
     QPointer<db::Dataset> exportTotals_;
     std::vector<std::pair<QString, QString>> exportTotalFields_;
+    std::function<QString()> exportTitle_;
     QPointer<TFLocate> findDialog_;
     QByteArray headerState_;
     int savedCount_ = 0;

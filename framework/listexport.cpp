@@ -1,4 +1,5 @@
 #include "framework/listexport.h"
+#include "framework/cnumeric.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -6,6 +7,7 @@
 #include <QTemporaryFile>
 #include <xlsxwriter.h>
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace fw {
@@ -100,10 +102,21 @@ QString sheetName(const QString& name)
     return s.isEmpty() ? QStringLiteral("Popis") : s;
 }
 
+// The text of a cell: a stored memo's CRLF becomes the workbook's line break.
+QString cellText(const db::Value& v) { return v.toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
+bool hasColumnTotals(const ExportTable& t)
+{
+    return std::any_of(t.columnTotals.begin(), t.columnTotals.end(), [](const db::Value& v) { return !v.isNull(); });
+}
+
 } // namespace
 
 void writeXlsx(const ExportTable& table, const QString& path)
 {
+    // libxlsxwriter writes its numbers with printf: in the C locale's notation while it works
+    const CNumericLocale cNumbers;
+
     // The workbook is written beside its place and put there only when complete.
     const QFileInfo target(path);
     QTemporaryFile part(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
@@ -120,14 +133,20 @@ void writeXlsx(const ExportTable& table, const QString& path)
 
     lxw_format* title = workbook_add_format(book);
     format_set_bold(title);
-    std::vector<lxw_format*> formats;
+    lxw_format* wrapped = workbook_add_format(book);   // a text of several lines, shown whole
+    format_set_text_wrap(wrapped);
+    format_set_align(wrapped, LXW_ALIGN_VERTICAL_TOP);
+    std::vector<lxw_format*> formats, totalFormats;
     const QLocale loc;
     std::vector<int> widths;
     for (const ExportColumn& c : table.columns) {
         lxw_format* f = nullptr;
+        lxw_format* total = workbook_add_format(book);
+        format_set_bold(total);
         if (isNumber(c.kind)) {
             f = workbook_add_format(book);
             format_set_num_format(f, numberFormat(c.grouped, c.decimals).c_str());
+            format_set_num_format(total, numberFormat(c.grouped, c.decimals).c_str());
         } else if (c.kind == ExportColumn::Kind::Date) {
             f = workbook_add_format(book);
             format_set_num_format(f, "dd.mm.yyyy");
@@ -136,13 +155,22 @@ void writeXlsx(const ExportTable& table, const QString& path)
             format_set_num_format(f, "dd.mm.yyyy hh:mm");
         }
         formats.push_back(f);
-        widths.push_back(int(c.title.size()) + 2);   // bold titles are wider
+        totalFormats.push_back(total);
+        widths.push_back(int(c.title.size()) + 4);   // bold titles and the filter's button
     }
 
+    lxw_row_t row = 0;
+    if (!table.title.isEmpty()) {
+        lxw_format* heading = workbook_add_format(book);
+        format_set_bold(heading);
+        format_set_font_size(heading, 12);
+        worksheet_write_string(sheet, row++, 0, table.title.toUtf8().constData(), heading);
+    }
+    const lxw_row_t header = row++;
     for (size_t col = 0; col < table.columns.size(); ++col)
-        worksheet_write_string(sheet, 0, lxw_col_t(col), table.columns[col].title.toUtf8().constData(), title);
-    lxw_row_t row = 1;
+        worksheet_write_string(sheet, header, lxw_col_t(col), table.columns[col].title.toUtf8().constData(), title);
     for (const ExportRow& r : table.rows) {
+        int lines = 1;
         for (size_t col = 0; col < table.columns.size() && col < r.size(); ++col) {
             const db::Value& v = r[col];
             if (v.isNull()) continue;
@@ -155,11 +183,31 @@ void writeXlsx(const ExportTable& table, const QString& path)
                 worksheet_write_datetime(sheet, row, x, &d, formats[col]);
             } else {
                 // always a text, never a formula, whatever the text begins with
-                const QString text = v.toString();
-                if (!text.isEmpty()) worksheet_write_string(sheet, row, x, text.toUtf8().constData(), nullptr);
+                const QString text = cellText(v);
+                const int n = int(text.count(QLatin1Char('\n'))) + 1;
+                lines = std::max(lines, n);
+                if (!text.isEmpty()) worksheet_write_string(sheet, row, x, text.toUtf8().constData(), n > 1 ? wrapped : nullptr);
             }
             for (const QString& line : shownText(v, c, loc).split(QLatin1Char('\n')))
-                widths[col] = std::max(widths[col], int(line.size()) + 1);
+                widths[col] = std::max(widths[col], int(line.trimmed().size()) + 1);
+        }
+        if (lines > 1) worksheet_set_row(sheet, row, 15.0 * lines, nullptr);   // every line in sight
+        ++row;
+    }
+    // the filter covers the header and the rows, not the totals
+    if (!table.columns.empty())
+        worksheet_autofilter(sheet, header, 0, std::max<lxw_row_t>(header, row - 1), lxw_col_t(table.columns.size() - 1));
+    if (hasColumnTotals(table)) {
+        for (size_t col = 0; col < table.columns.size() && col < table.columnTotals.size(); ++col) {
+            const db::Value& v = table.columnTotals[col];
+            if (v.isNull()) continue;
+            worksheet_write_number(sheet, row, lxw_col_t(col), toDouble(v, ExportColumn::Kind::Decimal), totalFormats[col]);
+            for (const QString& line : shownText(v, table.columns[col], loc).split(QLatin1Char('\n')))
+                widths[col] = std::max(widths[col], int(line.size()) + 2);
+        }
+        if (!table.columns.empty() && (table.columnTotals.empty() || table.columnTotals[0].isNull())) {
+            worksheet_write_string(sheet, row, 0, table.columnTotalsLabel.toUtf8().constData(), title);
+            widths[0] = std::max(widths[0], int(table.columnTotalsLabel.size()) + 2);
         }
         ++row;
     }
@@ -179,7 +227,7 @@ void writeXlsx(const ExportTable& table, const QString& path)
     }
     for (size_t col = 0; col < widths.size(); ++col)
         worksheet_set_column(sheet, lxw_col_t(col), lxw_col_t(col), std::clamp(widths[col], 6, 80), nullptr);
-    worksheet_freeze_panes(sheet, 1, 0);
+    worksheet_freeze_panes(sheet, header + 1, 0);
 
     const lxw_error err = workbook_close(book);
     if (err != LXW_NO_ERROR) cannotWrite(path, QString::fromUtf8(lxw_strerror(err)));
@@ -190,11 +238,169 @@ void writeXlsx(const ExportTable& table, const QString& path)
 
 namespace {
 
+// Reads a text by the formula language that spreadsheets share (numbers, texts in quotes,
+// references and names, function calls, parentheses, the operators) and tells whether the
+// whole text is one expression. Two operands side by side make one only as the intersection
+// of two references: "385 91" is no formula, "A1 B1" is.
+class FormulaReader {
+public:
+    explicit FormulaReader(const QString& text) : s_(text) {}
+
+    bool wholeExpression()
+    {
+        if (!expression()) return false;
+        spaces();
+        return i_ == s_.size();
+    }
+
+private:
+    enum class Operand { Constant, Reference };
+
+    bool at(QChar c) const { return i_ < s_.size() && s_[i_] == c; }
+    void spaces() { while (i_ < s_.size() && s_[i_].isSpace()) ++i_; }
+
+    bool expression()
+    {
+        std::optional<Operand> left = term();
+        if (!left) return false;
+        for (;;) {
+            const qsizetype mark = i_;
+            spaces();
+            if (i_ == s_.size() || at(QLatin1Char(')')) || at(QLatin1Char(';')) || at(QLatin1Char(',')) ||
+                at(QLatin1Char('}'))) {
+                i_ = mark;
+                return true;
+            }
+            const bool spaced = i_ > mark;
+            if (binaryOperator()) {
+                left = term();
+                if (!left) return false;
+                continue;
+            }
+            // no operator: only references side by side (their intersection)
+            if (!spaced || *left != Operand::Reference) return false;
+            const std::optional<Operand> right = term(false);
+            if (!right || *right != Operand::Reference) return false;
+        }
+    }
+
+    bool binaryOperator()
+    {
+        static const QString two[] = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">=")};
+        for (const QString& op : two)
+            if (s_.mid(i_, 2) == op) { i_ += 2; return true; }
+        if (i_ < s_.size() && QStringLiteral("+-*/^&=<>:").contains(s_[i_])) { ++i_; return true; }
+        return false;
+    }
+
+    // [signs] operand [%...]
+    std::optional<Operand> term(bool signs = true)
+    {
+        spaces();
+        while (signs && (at(QLatin1Char('+')) || at(QLatin1Char('-')))) {
+            ++i_;
+            spaces();
+        }
+        std::optional<Operand> o = operand();
+        while (o && at(QLatin1Char('%'))) ++i_;
+        return o;
+    }
+
+    std::optional<Operand> operand()
+    {
+        if (i_ >= s_.size()) return std::nullopt;
+        const QChar c = s_[i_];
+        if (c.isDigit() || (c == QLatin1Char('.') && i_ + 1 < s_.size() && s_[i_ + 1].isDigit())) return number();
+        if (c == QLatin1Char('"')) return quoted(QLatin1Char('"')) ? std::optional(Operand::Constant) : std::nullopt;
+        if (c == QLatin1Char('(')) {
+            ++i_;
+            if (!list(QLatin1Char(')'))) return std::nullopt;
+            return Operand::Reference;   // a group may hold a reference
+        }
+        if (c == QLatin1Char('{')) {
+            ++i_;
+            return list(QLatin1Char('}')) ? std::optional(Operand::Constant) : std::nullopt;
+        }
+        if (c == QLatin1Char('#')) {   // an error value: #N/A, #REF!, #DIV/0!
+            const qsizetype from = ++i_;
+            while (i_ < s_.size() && (s_[i_].isLetterOrNumber() || QStringLiteral("/!?").contains(s_[i_]))) ++i_;
+            return i_ > from ? std::optional(Operand::Constant) : std::nullopt;
+        }
+        if (c == QLatin1Char('\'')) {   // 'a sheet'!A1
+            if (!quoted(QLatin1Char('\'')) || !at(QLatin1Char('!'))) return std::nullopt;
+            ++i_;
+            return name() ? std::optional(Operand::Reference) : std::nullopt;
+        }
+        if (c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('\\')) {
+            name();
+            if (at(QLatin1Char('('))) {   // a function call
+                ++i_;
+                if (!list(QLatin1Char(')'), true)) return std::nullopt;
+            }
+            return Operand::Reference;
+        }
+        return std::nullopt;
+    }
+
+    bool name()
+    {
+        const qsizetype from = i_;
+        while (i_ < s_.size() && (s_[i_].isLetterOrNumber() || QStringLiteral("_.$!\\").contains(s_[i_]))) ++i_;
+        return i_ > from;
+    }
+
+    Operand number()
+    {
+        auto digits = [this] { while (i_ < s_.size() && s_[i_].isDigit()) ++i_; };
+        digits();
+        if ((at(QLatin1Char('.')) || at(QLatin1Char(','))) && i_ + 1 < s_.size() && s_[i_ + 1].isDigit()) {
+            ++i_;
+            digits();
+        }
+        if ((at(QLatin1Char('E')) || at(QLatin1Char('e'))) && i_ + 1 < s_.size() &&
+            (s_[i_ + 1].isDigit() || ((s_[i_ + 1] == QLatin1Char('+') || s_[i_ + 1] == QLatin1Char('-')) &&
+                                      i_ + 2 < s_.size() && s_[i_ + 2].isDigit()))) {
+            i_ += 2;
+            digits();
+        }
+        return Operand::Constant;
+    }
+
+    bool quoted(QChar q)
+    {
+        for (++i_; i_ < s_.size(); ++i_) {
+            if (s_[i_] != q) continue;
+            if (i_ + 1 < s_.size() && s_[i_ + 1] == q) { ++i_; continue; }   // a doubled quote
+            ++i_;
+            return true;
+        }
+        return false;
+    }
+
+    // expressions separated by ";" or ",", up to `close`; an empty list only for a call
+    bool list(QChar close, bool mayBeEmpty = false)
+    {
+        spaces();
+        if (at(close)) { ++i_; return mayBeEmpty; }
+        for (;;) {
+            spaces();
+            if (!at(QLatin1Char(';')) && !at(QLatin1Char(',')) && !at(close) && !expression()) return false;
+            spaces();
+            if (at(close)) { ++i_; return true; }
+            if (!at(QLatin1Char(';')) && !at(QLatin1Char(','))) return false;
+            ++i_;
+        }
+    }
+
+    const QString& s_;
+    qsizetype i_ = 0;
+};
+
 // One CSV value: quoted when it holds the separator, a quote or a line break; a text that a
 // spreadsheet would take for a formula begins with an apostrophe.
 QString csvValue(QString text, bool isText)
 {
-    if (isText && !text.isEmpty() && QStringLiteral("=+-@").contains(text[0])) text.prepend(QLatin1Char('\''));
+    if (isText && readAsFormula(text)) text.prepend(QLatin1Char('\''));
     if (text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')) ||
         text.contains(QLatin1Char('\r')))
         return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -211,9 +417,22 @@ QString csvNumber(const db::Value& v, int decimals, const QLocale& loc)
 
 } // namespace
 
+// "=" and "@" always start a formula; a "+" or "-" only when what follows reads as one (a
+// spreadsheet takes "+385 91 234 567" or "-" as the text it is). A number with its sign
+// ("-5", "+385912345678") counts too: the spreadsheet would turn it into a number.
+bool readAsFormula(const QString& text)
+{
+    if (text.isEmpty()) return false;
+    const QChar first = text[0];
+    if (first == QLatin1Char('=') || first == QLatin1Char('@')) return true;
+    if (first != QLatin1Char('+') && first != QLatin1Char('-')) return false;
+    return FormulaReader(text).wholeExpression();
+}
+
 void writeCsv(const ExportTable& table, const QString& path, const QLocale& locale)
 {
     QStringList lines;
+    if (!table.title.isEmpty()) lines << csvValue(table.title, true);
     QStringList titles;
     for (const ExportColumn& c : table.columns) titles << csvValue(c.title, true);
     lines << titles.join(QLatin1Char(';'));
@@ -231,6 +450,15 @@ void writeCsv(const ExportTable& table, const QString& path, const QLocale& loca
             case ExportColumn::Kind::Text: cells << csvValue(v.toString(), true); break;
             }
         }
+        lines << cells.join(QLatin1Char(';'));
+    }
+    if (hasColumnTotals(table)) {
+        QStringList cells;
+        for (size_t col = 0; col < table.columns.size(); ++col) {
+            const db::Value v = col < table.columnTotals.size() ? table.columnTotals[col] : db::Value();
+            cells << (v.isNull() ? QString() : csvNumber(v, table.columns[col].decimals, locale));
+        }
+        if (!cells.isEmpty() && cells[0].isEmpty()) cells[0] = csvValue(table.columnTotalsLabel, true);
         lines << cells.join(QLatin1Char(';'));
     }
     if (!table.totals.empty()) {

@@ -2,6 +2,7 @@
 // filled with a fleet, customers and half a year of contracts priced by the charge rules;
 // writes the printed page of a contract into a PDF file.
 #include "contracts/charges.h"
+#include "contracts/ugovoriizvoz.h"
 #include "contracts/ugovoriisis.h"
 #include "db/backup.h"
 #include "db/datamodule.h"
@@ -31,7 +32,9 @@ static int usage()
                  "  kavor-db backup PUTANJA DATOTEKA.fbk [KORISNIK [LOZINKA]]\n"
                  "                                                 sigurnosna kopija baze, odmah provjerena\n"
                  "  kavor-db restore DATOTEKA.fbk PUTANJA [KORISNIK [LOZINKA]]\n"
-                 "                                                 vraćanje baze iz sigurnosne kopije\n");
+                 "                                                 vraćanje baze iz sigurnosne kopije\n"
+                 "  kavor-db export PUTANJA ugovori OD DO DATOTEKA.xlsx|DATOTEKA.csv [KORISNIK [LOZINKA]]\n"
+                 "                                                 pregled ugovora razdoblja (datumi 2026-11-30 ili 30.11.2026.)\n");
     return 2;
 }
 
@@ -447,6 +450,36 @@ int pdf(const QStringList& args)
     return 0;
 }
 
+// ------------------------------------------------------------------ export of a list
+
+QDate commandDate(const QString& text)
+{
+    QDate d = QDate::fromString(text, Qt::ISODate);
+    for (const char* f : {"d.M.yyyy.", "d.M.yyyy"})
+        if (!d.isValid()) d = QDate::fromString(text, QLatin1String(f));
+    return d;
+}
+
+int exportList(const QStringList& args)
+{
+    if (args.size() < 5 || args[2].toLower() != QLatin1String("ugovori")) return usage();
+    const QDate from = commandDate(args[3]), to = commandDate(args[4]);
+    if (!from.isValid() || !to.isValid()) {
+        std::fprintf(stderr, "Datum %s nije ispravan (npr. 2026-11-30 ili 30.11.2026.).\n",
+                     qPrintable(from.isValid() ? args[4] : args[3]));
+        return 2;
+    }
+    db::TDataModule1 dm;
+    db::applyTarget(dm.DB, db::connectionTarget({QString(), args[1], true, false, args.value(6, QStringLiteral("SYSDBA")),
+                                                 args.value(7)}));
+    dm.DB.open();
+    const int rows = contracts::exportContracts(from, to, args[5]);
+    dm.DB.close();
+    std::printf("Ugovori od %s do %s (%d) zapisani su u %s.\n", qPrintable(QLocale().toString(from, QLocale::ShortFormat)),
+                qPrintable(QLocale().toString(to, QLocale::ShortFormat)), rows, qPrintable(args[5]));
+    return 0;
+}
+
 // ------------------------------------------------------------------ backup and restore
 
 db::ServiceLogin loginFor(const QString& path, const QString& user, const QString& password)
@@ -510,7 +543,7 @@ int main(int argc, char** argv)
 {
     // The contract's page is drawn with the window system's fonts and printing, which need a
     // GUI application; it is written to a file, so no screen is needed.
-    const bool drawing = argc > 1 && std::strcmp(argv[1], "pdf") == 0;
+    const bool drawing = argc > 1 && (std::strcmp(argv[1], "pdf") == 0 || std::strcmp(argv[1], "export") == 0);
     if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app = drawing ? std::make_unique<QApplication>(argc, argv)
                                                     : std::make_unique<QCoreApplication>(argc, argv);
@@ -533,6 +566,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (command == QLatin1String("pdf")) return pdf(args);
+        if (command == QLatin1String("export")) return exportList(args);
         if (command == QLatin1String("backup")) return backup(args);
         if (command == QLatin1String("restore")) return restore(args);
         return usage();

@@ -382,32 +382,29 @@ private slots:
         for (double t : {49.3, 65.5}) QCOMPARE(p.in(damageCell(t, 9)), QString("PREGLEDAO POTPIS-ZA Auto Jadran"));
     }
 
+    // The address's own lines joined by ", ", the wrapped pieces of one line by a space.
     void address_data()
     {
         QTest::addColumn<QString>("address");
-        QTest::addColumn<QString>("printed");   // empty: a wrapping address, checked by its words
-        QTest::newRow("two lines") << "Ilica 10\r\n10000 Zagreb" << "Ilica 10,10000 Zagreb";
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("two lines") << "Ilica 10\r\n10000 Zagreb" << "Ilica 10, 10000 Zagreb";
         QTest::newRow("one short line") << "Ilica 1" << "Ilica 1";
-        QTest::newRow("long line wraps") << "Ulica kneza Trpimira Domagoja 125 Donji Grad Zagreb" << "";
+        QTest::newRow("long line wraps in the box")
+            << "Ulica Ruđera Boškovića 5 Slavonski Brod" << "Ulica Ruđera Boškovića 5 Slavonski Brod";
+        QTest::newRow("lines, a blank one, a comma at a line's end")
+            << "Trg bana Josipa Jelačića 1,\r\n\r\n35000  Slavonski Brod\r\n" << "Trg bana Josipa Jelačića 1, 35000 Slavonski Brod";
     }
     void address()
     {
         QFETCH(QString, address);
         QFETCH(QString, printed);
+        if (QTest::currentDataTag() == QLatin1String("long line wraps in the box"))
+            QVERIFY(QRUgovor::boxLines(address).size() >= 2);   // the box does wrap it
         Env e;
         e.customer(2, QStringLiteral("Marko Marić"), address);
         e.contract(5, {{"IDKORISNIKA", 2}});
         const Page p = e.page(5);
-        const QString cell = p.detail(39.7, 139.6, 48.9);
-        if (!printed.isEmpty()) {
-            QCOMPARE(cell, printed);
-        } else {
-            // a comma at each wrap in place of the blank, every word kept
-            QVERIFY2(cell.count(',') >= 2, qPrintable(cell));
-            QCOMPARE(cell.split(QRegularExpression("[ ,]"), Qt::SkipEmptyParts),
-                     address.split(' ', Qt::SkipEmptyParts));
-            QCOMPARE(cell.split(',').size(), QRUgovor::boxLines(address).size());
-        }
+        QCOMPARE(p.detail(39.7, 139.6, 48.9), printed);
         QCOMPARE(p.detail(0, 139.6, 39.7), QString("Marko Marić"));
     }
 

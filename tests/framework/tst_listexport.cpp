@@ -1,11 +1,15 @@
-// Export of a list from the grid frame's popup menu: the workbook read back from its sheet
-// XML (values, cell types, number formats, the bold frozen title row) and the CSV file
-// (byte-order mark, ";", decimal comma), both with the columns and rows as shown, the colour
-// column as names and the totals below the list.
+// Export of a list from the grid frame's popup menu: the workbook read back by a spreadsheet
+// library (values, cell types, number formats, the bold frozen header row with its filter)
+// and the CSV file (byte-order mark, ";", decimal comma), both with the columns and rows as
+// shown, the colour column as names, a column's sum under it and the other totals below the
+// list; all on a Croatian workstation, whose C library writes "768,23" unless told otherwise.
+// Which texts a CSV file guards as formulas.
 #include "db/datamodule.h"
 #include "framework/dialogs.h"
 #include "framework/frgrid.h"
 #include "fixture.h"
+#include "workbook.h"
+#include <clocale>
 #include <QAction>
 #include <QFile>
 #include <QHeaderView>
@@ -20,94 +24,8 @@ using fw::TFrGrid;
 
 namespace {
 
-// One cell of a sheet read back: its kind ("s" text, "n" number), its value as the file holds
-// it (texts resolved), its number format and whether its font is bold.
-struct Cell {
-    QString type, value, format;
-    bool bold = false;
-};
-
-struct Sheet {
-    QMap<QString, Cell> cells;   // "A1" -> cell
-    bool frozenTitle = false;
-    QString name;
-    QString at(const QString& ref) const { return cells.value(ref).value; }
-};
-
-QByteArray unzip(const QString& file, const QString& member)
-{
-    QProcess p;
-    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, member});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
-    return p.readAllStandardOutput();
-}
-
-Sheet readXlsx(const QString& file)
-{
-    Sheet sheet;
-    QStringList strings;
-    {
-        QXmlStreamReader x(unzip(file, QStringLiteral("xl/sharedStrings.xml")));
-        QString current;
-        bool inSi = false;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("si")) { inSi = true; current.clear(); }
-            else if (x.isEndElement() && x.name() == QLatin1String("si")) { inSi = false; strings << current; }
-            else if (inSi && x.isStartElement() && x.name() == QLatin1String("t")) current += x.readElementText();
-        }
-    }
-    QMap<int, QString> numFmts{{0, QStringLiteral("General")}, {14, QStringLiteral("m/d/yyyy")}};
-    QList<bool> fontBold;
-    QList<QPair<int, int>> xfs;   // numFmtId, fontId
-    {
-        QXmlStreamReader x(unzip(file, QStringLiteral("xl/styles.xml")));
-        QString section;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement()) {
-                const auto n = x.name();
-                if (n == QLatin1String("fonts") || n == QLatin1String("cellXfs") || n == QLatin1String("cellStyleXfs")) section = n.toString();
-                else if (n == QLatin1String("numFmt"))
-                    numFmts[x.attributes().value("numFmtId").toInt()] = x.attributes().value("formatCode").toString();
-                else if (n == QLatin1String("font") && section == QLatin1String("fonts")) fontBold << false;
-                else if (n == QLatin1String("b") && section == QLatin1String("fonts")) fontBold.last() = true;
-                else if (n == QLatin1String("xf") && section == QLatin1String("cellXfs"))
-                    xfs << qMakePair(x.attributes().value("numFmtId").toInt(), x.attributes().value("fontId").toInt());
-            }
-        }
-    }
-    {
-        QXmlStreamReader x(unzip(file, QStringLiteral("xl/workbook.xml")));
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("sheet")) sheet.name = x.attributes().value("name").toString();
-        }
-    }
-    QXmlStreamReader x(unzip(file, QStringLiteral("xl/worksheets/sheet1.xml")));
-    QString ref;
-    Cell cell;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement() && x.name() == QLatin1String("pane"))
-            sheet.frozenTitle = x.attributes().value("state") == QLatin1String("frozen") && x.attributes().value("ySplit") == QLatin1String("1");
-        if (x.isStartElement() && x.name() == QLatin1String("c")) {
-            ref = x.attributes().value("r").toString();
-            cell = Cell();
-            cell.type = x.attributes().hasAttribute("t") ? x.attributes().value("t").toString() : QStringLiteral("n");
-            const int s = x.attributes().value("s").toInt();
-            if (s < xfs.size()) {
-                cell.format = numFmts.value(xfs[s].first);
-                cell.bold = xfs[s].second < fontBold.size() && fontBold[xfs[s].second];
-            }
-        } else if (x.isStartElement() && x.name() == QLatin1String("v")) {
-            cell.value = x.readElementText();
-            if (cell.type == QLatin1String("s")) cell.value = strings.value(cell.value.toInt());
-            sheet.cells[ref] = cell;
-        }
-    }
-    return sheet;
-}
+using testing_support::Workbook;
+using testing_support::readWorkbook;
 
 // Customers with Croatian letters, amounts, dates and empty values; a colour column standing
 // for a column the window draws itself.
@@ -125,7 +43,7 @@ struct Env : testing_support::DataFixture {
                 "insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA, E_MAIL, RABAT) "
                 "values (2, 'Đurđa; \"Šišmiš\"', 'NE', 'Ilica 2', null, null)",
                 "insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA, E_MAIL, RABAT) "
-                "values (3, '=1+2', 'NE', 'Ilica 3', 'ana@mail.hr', 0.25)"});
+                "values (3, '=1+2', 'NE', 'Ilica 3', 'ana@mail.hr', 768.23)"});
         query.sql() << "select IDKORISNIKA, NAZIV_KORISNIKA, E_MAIL, RABAT, ZASTUPA_TVRTKU_DANE,"
                     << "  case when IDKORISNIKA = 2 then null else cast(dateadd(IDKORISNIKA day to date '2024-12-30') as date) end as DATUM,"
                     << "  IDKORISNIKA * 65536 as BOJA"
@@ -139,10 +57,11 @@ struct Env : testing_support::DataFixture {
                            {"DATUM", "Datum"},
                            {"BOJA", "Boja"}});
         frame->setExportText("BOJA", [](const db::Value& v, int) { return v.toInt() == 65536 ? QStringLiteral("Plava") : QString(); });
-        totals.sql() << "select sum(RABAT) as UKUPNO, count(*) as BROJ from KORISNICI";
+        totals.sql() << "select sum(RABAT) as UKUPNO, sum(RABAT) as RABAT, count(*) as BROJ from KORISNICI";
         totals.define("UKUPNO").setDisplayFormat("###,###,##0.00");
         totals.open();
-        frame->setExportTotals(&totals, {{"UKUPNO", "Ukupno rabat"}});
+        // RABAT is a column of the list: its sum stands under it
+        frame->setExportTotals(&totals, {{"UKUPNO", "Ukupno rabat"}, {"RABAT", "Rabat"}});
         query.open();
         window.resize(800, 300);
         frame->resize(800, 300);
@@ -166,7 +85,15 @@ struct Env : testing_support::DataFixture {
 class TstListExport : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Croatian, QLocale::Croatia)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Croatian, QLocale::Croatia));
+        // the C library's numbers as a Croatian workstation has them, whatever this run's environment
+        QVERIFY2(std::setlocale(LC_NUMERIC, "hr_HR.UTF-8"), "the locale hr_HR.UTF-8 is missing (scripts/setup.sh makes it)");
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f", 768.23);
+        QCOMPARE(QByteArray(text), QByteArray("768,23"));
+    }
 
     void popupMenuOffersBothExports()
     {
@@ -189,49 +116,49 @@ private slots:
         QCOMPARE(e.dialogs.texts("save"), QStringList{"Izvoz u Excel (XLSX)"});
         QVERIFY2(e.dialogs.texts("error").isEmpty(), qPrintable(e.dialogs.texts("error").join('|')));
         QVERIFY(QFile::exists(path + ".xlsx"));
-        const Sheet s = readXlsx(path + ".xlsx");
-        QCOMPARE(s.name, QStringLiteral("Korisnici"));
-        QVERIFY(s.frozenTitle);
+        const Workbook s = readWorkbook(path + ".xlsx");
+        QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+        QCOMPARE(s.sheet, QStringLiteral("Korisnici"));
+        QCOMPARE(s.freeze, QStringLiteral("A2"));      // the header row stays in sight
+        QCOMPARE(s.filter, QStringLiteral("A1:F4"));   // the header's filter over the rows, not the totals
 
         // titles in the shown order, bold; the hidden column left out
         const QStringList titles{"##", "Datum", "Naziv korisnika", "Rabat", "Tvrtka", "Boja"};
         const QString letters = "ABCDEF";
         for (int i = 0; i < titles.size(); ++i) {
-            const Cell c = s.cells.value(QString(letters[i]) + "1");
+            const auto c = s.cells.value(QString(letters[i]) + "1");
             QCOMPARE(c.value, titles[i]);
             QVERIFY(c.bold);
         }
         QVERIFY(!s.cells.contains("G1"));
 
-        // rows in the shown order (3, 2, 1): numbers, dates, texts, empties
+        // rows in the shown order (3, 2, 1): numbers to the cent, dates, texts, empties
         struct Expect { QString ref, type, value, format; };
         const Expect cells[] = {
             {"A2", "n", "3", ""},
-            {"B2", "n", "45659", "dd.mm.yyyy"},          // 2 January 2025
+            {"B2", "d", "2025-01-02T00:00:00", "dd.mm.yyyy"},
             {"C2", "s", "=1+2", ""},                      // a text, never a formula
-            {"D2", "n", "0.25", "#,##0.00"},
+            {"D2", "n", "768.23", "#,##0.00"},
             {"E2", "s", "NE", ""},
             {"C3", "s", "Đurđa; \"Šišmiš\"", ""},
             {"D4", "n", "1234567.5", "#,##0.00"},
-            {"B4", "n", "45657", "dd.mm.yyyy"},           // 31 December 2024
+            {"B4", "d", "2024-12-31T00:00:00", "dd.mm.yyyy"},
             {"F4", "s", "Plava", ""},                     // the colour column's name
             {"E4", "s", "DA", ""},
+            {"A5", "s", "Ukupno:", ""},                   // the sum under its column, right below the rows
+            {"D5", "n", "1235335.73", "#,##0.00"},
+            {"A7", "s", "Ukupno rabat", ""},              // the other totals after an empty row
+            {"B7", "n", "1235335.73", "#,##0.00"},
         };
         for (const Expect& x : cells) {
-            const Cell c = s.cells.value(x.ref);
+            const auto c = s.cells.value(x.ref);
             QVERIFY2(s.cells.contains(x.ref), qPrintable(x.ref));
             QCOMPARE(c.type, x.type);
             QCOMPARE(c.value, x.value);
             if (!x.format.isEmpty()) QCOMPARE(c.format, x.format);
         }
-        for (const char* empty : {"B3", "D3", "F2", "F3"}) QVERIFY2(!s.cells.contains(empty), empty);
-
-        // the totals below the list, after an empty row
-        QVERIFY(!s.cells.contains("A5"));
-        QCOMPARE(s.at("A6"), QStringLiteral("Ukupno rabat"));
-        QCOMPARE(s.cells.value("B6").type, QStringLiteral("n"));
-        QCOMPARE(s.at("B6"), QStringLiteral("1234567.75"));
-        QCOMPARE(s.cells.value("B6").format, QStringLiteral("#,##0.00"));
+        QVERIFY(s.cells.value("D5").bold);
+        for (const char* empty : {"B3", "D3", "F2", "F3", "B5", "A6"}) QVERIFY2(!s.cells.contains(empty), empty);
         QCOMPARE(e.dialogs.texts("information").size(), 1);
     }
 
@@ -247,13 +174,71 @@ private slots:
         const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
         const QStringList expected{
             "##;Datum;Naziv korisnika;Rabat;Tvrtka;Boja",
-            "3;02.01.2025;'=1+2;0,25;NE;",
+            "3;02.01.2025;'=1+2;768,23;NE;",
             "2;;\"Đurđa; \"\"Šišmiš\"\"\";;NE;",
             "1;31.12.2024;Željko Čačić;1234567,50;DA;Plava",
+            "Ukupno:;;;1235335,73;;",
             "",
-            "Ukupno rabat;1234567,75",
+            "Ukupno rabat;1235335,73",
             ""};
         QCOMPARE(lines, expected);
+    }
+
+    // What a spreadsheet opening the CSV would compute instead of showing: only that gets the
+    // apostrophe.
+    void csvGuardsOnlyFormulas_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("formula");
+        const std::pair<const char*, bool> cases[] = {
+            {"+385 91 234 567", false}, {"+385 (0)91 234-567", false}, {"+385 91/234-567", false},
+            {"-", false}, {"--", false}, {"- nepoznato -", false}, {"-nepoznato-", false}, {"+ ", false},
+            {"Ana", false}, {"", false}, {"091/234-567", false}, {"ana@mail.hr", false}, {"Ana + Ivo", false},
+            {"=1+1", true}, {"=", true}, {"@SUM(A1:A3)", true}, {"+A1", true}, {"-2+3", true}, {"-2 + 3", true},
+            {"+SUM(A1:A3)", true}, {"-A1:B2", true}, {"+\"a\"&\"b\"", true}, {"-(1+2)*3", true},
+            {"+HYPERLINK(\"http://x\";\"y\")", true}, {"-Ana", true}, {"-5", true}, {"+385912345678", true},
+            {"+385-91-234-567", true}, {"-1,5%", true}, {"+'List 1'!A1", true}, {"-A1 B1", true}};
+        for (const auto& [text, formula] : cases) QTest::newRow(text) << QString::fromUtf8(text) << formula;
+    }
+    void csvGuardsOnlyFormulas()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, formula);
+        QCOMPARE(fw::readAsFormula(text), formula);
+    }
+
+    // A text of several lines wraps and shows whole in the workbook; the CSV keeps it in one
+    // quoted value; the title line names the list above the header.
+    void multiLineTextsAndTitle()
+    {
+        Env e;
+        fw::ExportTable t = e.frame->exportTable();
+        t.title = QStringLiteral("Korisnici, stanje 1. 11. 2026.");
+        t.rows.front()[2] = db::Value(QStringLiteral("Ilica 1\r\n10000 Zagreb"));
+        t.rows.back()[2] = db::Value(QStringLiteral("+385 91 234 567"));
+        const QString xlsx = e.out.filePath("t.xlsx"), csv = e.out.filePath("t.csv");
+        fw::writeXlsx(t, xlsx);
+        fw::writeCsv(t, csv);
+        const Workbook s = readWorkbook(xlsx);
+        QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+        QCOMPARE(s.at("A1"), t.title);
+        QVERIFY(s.cells.value("A1").bold);
+        QCOMPARE(s.at("A2"), QStringLiteral("##"));
+        QCOMPARE(s.freeze, QStringLiteral("A3"));
+        QCOMPARE(s.filter, QStringLiteral("A2:F5"));
+        QCOMPARE(s.at("C3"), QStringLiteral("Ilica 1\n10000 Zagreb"));
+        QVERIFY(s.cells.value("C3").wrap);
+        QVERIFY(s.rowHeights.value("3") >= 30);
+        QVERIFY(!s.cells.value("C5").wrap);
+        QCOMPARE(s.at("C5"), QStringLiteral("+385 91 234 567"));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll().mid(3)).split("\r\n");
+        QCOMPARE(lines.value(0), t.title);
+        QCOMPARE(lines.value(1), QStringLiteral("##;Datum;Naziv korisnika;Rabat;Tvrtka;Boja"));
+        QCOMPARE(lines.value(2), QStringLiteral("3;02.01.2025;\"Ilica 1"));
+        QCOMPARE(lines.value(3), QStringLiteral("10000 Zagreb\";768,23;NE;"));
+        QCOMPARE(lines.value(5), QStringLiteral("1;31.12.2024;+385 91 234 567;1234567,50;DA;Plava"));
     }
 
     void cancelledDialogWritesNothing()
