@@ -105,6 +105,8 @@ RevenueFigures readRevenue(db::Connection* c, db::Transaction* t, const QDate& f
 FleetUseFigures readFleetUse(db::Connection* c, db::Transaction* t, const QDate& from, const QDate& to, int vehicle)
 {
     FleetUseFigures f;
+    f.from = from;
+    f.to = to;
     f.periodDays = periodDays(from, to);
     if (!t->isActive()) t->start();
     db::Statement s(c, t);
@@ -146,6 +148,9 @@ TFUgovoriGrafikon::TFUgovoriGrafikon(QWidget* parent) : QDialog(parent)
     ChartIskoristenost = new fw::TChartView(this);
     ChartIskoristenost->setObjectName(QStringLiteral("ChartIskoristenost"));
     ChartIskoristenost->fileName = QStringLiteral("Iskorištenost voznog parka");
+    // saved whole: every vehicle, not the ones in sight
+    ChartPrihod->chartForFile = [this] { return revenueChart(revenue_, revenueFrom_, revenueTo_); };
+    ChartIskoristenost->chartForFile = [this] { return fleetUseChart(fleetUse_); };
     ScrollIskoristenost = new QScrollBar(Qt::Vertical, this);
     ScrollIskoristenost->setObjectName(QStringLiteral("ScrollIskoristenost"));
     ChartIskoristenost->viewport()->installEventFilter(this);   // the wheel scrolls the list
@@ -182,14 +187,24 @@ static void replaceChart(fw::TChartView* view, QChart* chart)
     delete old;
 }
 
-void TFUgovoriGrafikon::showRevenue(const RevenueFigures& f, const QDate& from, const QDate& to)
+namespace {
+
+QString periodTitle(const QDate& from, const QDate& to)
 {
-    revenue_ = f;
+    const QLocale loc;
+    return from.isValid() && to.isValid()
+               ? QStringLiteral("%1 - %2").arg(loc.toString(from, QLocale::ShortFormat), loc.toString(to, QLocale::ShortFormat))
+               : QString();
+}
+
+} // namespace
+
+QChart* revenueChart(const RevenueFigures& f, const QDate& from, const QDate& to)
+{
     const QLocale loc;
     auto* chart = new QChart;
     QString title = f.byMonth ? QStringLiteral("Prihod i broj ugovora po mjesecima") : QStringLiteral("Prihod i broj ugovora po danima");
-    if (from.isValid() && to.isValid())
-        title += QStringLiteral(": %1 - %2").arg(loc.toString(from, QLocale::ShortFormat), loc.toString(to, QLocale::ShortFormat));
+    if (const QString period = periodTitle(from, to); !period.isEmpty()) title += QStringLiteral(": ") + period;
     fw::prepareChart(chart, title);
     auto* revenue = new QBarSet(QStringLiteral("Prihod (ugovori)"));
     revenue->setColor(QColor(0x2e, 0x7d, 0x32));
@@ -223,14 +238,15 @@ void TFUgovoriGrafikon::showRevenue(const RevenueFigures& f, const QDate& from, 
     bars->attachAxis(amounts);
     count->attachAxis(x);
     count->attachAxis(contracts);
-    replaceChart(ChartPrihod, chart);
+    return chart;
 }
 
-void TFUgovoriGrafikon::showFleetUse(const FleetUseFigures& f)
+QChart* fleetUseChart(const FleetUseFigures& f)
 {
-    fleetUse_ = f;
     auto* chart = new QChart;
-    fw::prepareChart(chart, QStringLiteral("Iskorištenost voznog parka u razdoblju (%1 dana)").arg(QLocale().toString(f.periodDays)));
+    QString title = QStringLiteral("Iskorištenost voznog parka u razdoblju");
+    if (const QString period = periodTitle(f.from, f.to); !period.isEmpty()) title += QLatin1Char(' ') + period;
+    fw::prepareChart(chart, title + QStringLiteral(" (%1 dana)").arg(QLocale().toString(f.periodDays)));
     chart->legend()->hide();
     auto* use = new QBarSet(QStringLiteral("Iskorištenost"));
     use->setColor(QColor(0x1f, 0x4f, 0x7a));
@@ -243,7 +259,6 @@ void TFUgovoriGrafikon::showFleetUse(const FleetUseFigures& f)
         if (labels.contains(label)) label += QStringLiteral(" (#%1)").arg(v->vehicle);
         labels << label;
     }
-    fleetLabels_ = labels;
     auto* bars = new QHorizontalBarSeries;
     bars->append(use);
     bars->setBarWidth(0.7);
@@ -261,11 +276,28 @@ void TFUgovoriGrafikon::showFleetUse(const FleetUseFigures& f)
     chart->addAxis(x, Qt::AlignTop);   // the scale stays in sight above a long list
     bars->attachAxis(y);
     bars->attachAxis(x);
+    return chart;
+}
+
+void TFUgovoriGrafikon::showRevenue(const RevenueFigures& f, const QDate& from, const QDate& to)
+{
+    revenue_ = f;
+    revenueFrom_ = from;
+    revenueTo_ = to;
+    replaceChart(ChartPrihod, revenueChart(f, from, to));
+}
+
+void TFUgovoriGrafikon::showFleetUse(const FleetUseFigures& f)
+{
+    fleetUse_ = f;
+    QChart* chart = fleetUseChart(f);
+    auto* y = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+    fleetLabels_ = y ? y->categories() : QStringList();
     // a window of kShownVehicles at a time, moved by the scroll bar: the chart lays out and
     // draws only the names in sight, however large the fleet (so the range is set before the
     // chart is shown)
     fleetAxis_ = y;
-    const int hidden = std::max(0, int(labels.size()) - kShownVehicles);
+    const int hidden = std::max(0, int(fleetLabels_.size()) - kShownVehicles);
     const QSignalBlocker quiet(ScrollIskoristenost);
     ScrollIskoristenost->setRange(0, hidden);
     ScrollIskoristenost->setPageStep(kShownVehicles);

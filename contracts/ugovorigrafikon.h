@@ -16,6 +16,7 @@
 class QLabel;
 class QPushButton;
 class QBarCategoryAxis;
+class QChart;
 class QScrollBar;
 
 namespace db {
@@ -48,6 +49,7 @@ struct VehicleUse {
 };
 
 struct FleetUseFigures {
+    QDate from, to;
     int periodDays = 0;
     QList<VehicleUse> vehicles;   // most used first
 };
@@ -61,6 +63,11 @@ QStringList fleetUseSql();
 RevenueFigures readRevenue(db::Connection* c, db::Transaction* t, const QDate& from, const QDate& to, int vehicle,
                            int customer);
 FleetUseFigures readFleetUse(db::Connection* c, db::Transaction* t, const QDate& from, const QDate& to, int vehicle);
+
+// The charts themselves, titled with the list and the period: the revenue, and the fleet's
+// use with every vehicle (the window then shows kShownVehicles at a time).
+QChart* revenueChart(const RevenueFigures& f, const QDate& from, const QDate& to);
+QChart* fleetUseChart(const FleetUseFigures& f);
 
 class TFUgovoriGrafikon : public QDialog {
     Q_OBJECT
@@ -86,6 +93,7 @@ protected:
 
 private:
     RevenueFigures revenue_;
+    QDate revenueFrom_, revenueTo_;
     FleetUseFigures fleetUse_;
     QStringList fleetLabels_;              // the categories, least used first
     QBarCategoryAxis* fleetAxis_ = nullptr;

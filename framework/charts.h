@@ -4,7 +4,9 @@
 // number format and Croatian month names. Amounts stay exact decimals until they are drawn.
 #include "db/decimal.h"
 #include <QChartView>
+#include <QImage>
 #include <QString>
+#include <functional>
 
 class QAction;
 class QChart;
@@ -21,10 +23,18 @@ public:
     // The file name offered when saving (without folder and suffix).
     QString fileName = QStringLiteral("Grafikon");
 
-    // Asks for a file (the dialog service) and writes the chart into it as drawn.
+    // The chart as a file shows it, made anew from the window's figures: whole (every vehicle,
+    // not only those in sight). Without one, the chart in view is drawn.
+    std::function<QChart*()> chartForFile;
+
+    // Asks for a file (the dialog service) and writes the chart into it.
     void SpremiPngClick();
-    // Writes the chart as drawn into a PNG file; false when the file cannot be written.
+    // Writes printImage() into a PNG file; false when the file cannot be written.
     bool savePng(const QString& path);
+    // The chart at print resolution: as wide as an A4 page at 300 dpi (kPrintWidthPx), its
+    // height by the chart's proportions, or by its rows when it lists one bar per row.
+    QImage printImage();
+    static constexpr int kPrintWidthPx = 2480;   // 210 mm at 300 dpi
 };
 
 // An amount as a chart draws it: for drawing only, never for arithmetic.

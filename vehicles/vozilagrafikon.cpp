@@ -72,6 +72,8 @@ VehicleChartFigures readVehicleChart(db::Connection* c, db::Transaction* t, int 
                                      const QDate& to)
 {
     VehicleChartFigures f;
+    f.from = from;
+    f.to = to;
     f.months = monthsOf(from, to);
     f.periodDays = from.isValid() && to.isValid() && from <= to ? int(from.daysTo(to)) + 1 : 0;
     if (!t->isActive()) t->start();
@@ -95,6 +97,12 @@ VehicleChartFigures readVehicleChart(db::Connection* c, db::Transaction* t, int 
         month->costs = s.column(3).toDecimal();
     }
     s.close();
+    // the plate for the chart's title
+    s.setSql(QStringLiteral("select first 1 regoznaka from regoz where idvozila=:idvozila order by vrijedi_do desc"));
+    s.setParam(QStringLiteral("IDVOZILA"), vehicle);
+    s.execQuery();
+    if (!s.eof()) f.plate = s.column(0).toString().trimmed();
+    s.close();
     return f;
 }
 
@@ -109,6 +117,7 @@ TFrVoziloGrafikon::TFrVoziloGrafikon(QWidget* parent) : QWidget(parent)
     Chart = new fw::TChartView(this);
     Chart->setObjectName(QStringLiteral("Chart"));
     Chart->fileName = QStringLiteral("Vozilo - prihodi i troškovi");
+    Chart->chartForFile = [this] { return vehicleChart(figures_, vehicle_); };
     LIskoristenost = new QLabel(this);
     LIskoristenost->setObjectName(QStringLiteral("LIskoristenost"));
     QFont bold = LIskoristenost->font();
@@ -119,12 +128,17 @@ TFrVoziloGrafikon::TFrVoziloGrafikon(QWidget* parent) : QWidget(parent)
     showFigures({}, QString());
 }
 
-void TFrVoziloGrafikon::showFigures(const VehicleChartFigures& f, const QString& vehicle)
+QChart* vehicleChart(const VehicleChartFigures& f, const QString& vehicle)
 {
-    figures_ = f;
+    const QLocale loc;
     auto* chart = new QChart;
-    fw::prepareChart(chart, vehicle.isEmpty() ? QStringLiteral("Prihodi i troškovi po mjesecima")
-                                              : QStringLiteral("Prihodi i troškovi po mjesecima: %1").arg(vehicle));
+    QStringList about;
+    if (const QString car = QStringList{f.plate, vehicle.simplified()}.join(QLatin1Char(' ')).trimmed(); !car.isEmpty()) about << car;
+    if (f.from.isValid() && f.to.isValid())
+        about << QStringLiteral("%1 - %2").arg(loc.toString(f.from, QLocale::ShortFormat), loc.toString(f.to, QLocale::ShortFormat));
+    QString title = QStringLiteral("Prihodi i troškovi po mjesecima");
+    if (!about.isEmpty()) title += QStringLiteral(": ") + about.join(QStringLiteral(", "));
+    fw::prepareChart(chart, title);
     auto* income = new QBarSet(QStringLiteral("Prihod (ugovori)"));
     auto* costs = new QBarSet(QStringLiteral("Troškovi (servisi i osiguranja)"));
     income->setColor(QColor(0x2e, 0x7d, 0x32));
@@ -158,8 +172,15 @@ void TFrVoziloGrafikon::showFigures(const VehicleChartFigures& f, const QString&
         s->attachAxis(x);
         s->attachAxis(y);
     }
+    return chart;
+}
+
+void TFrVoziloGrafikon::showFigures(const VehicleChartFigures& f, const QString& vehicle)
+{
+    figures_ = f;
+    vehicle_ = vehicle;
     QChart* old = Chart->chart();
-    Chart->setChart(chart);
+    Chart->setChart(vehicleChart(f, vehicle));
     delete old;
 
     const QLocale loc;

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QChart;
 class QLabel;
 
 namespace db {
@@ -29,6 +30,8 @@ struct MonthFigures {
 };
 
 struct VehicleChartFigures {
+    QDate from, to;               // the period
+    QString plate;                // the vehicle's latest registration plate, empty when none
     QList<MonthFigures> months;   // every month the period touches, in order
     int rentedDays = 0;           // days of the period on which the vehicle was out
     int periodDays = 0;
@@ -46,6 +49,9 @@ QStringList vehicleChartSql();
 VehicleChartFigures readVehicleChart(db::Connection* c, db::Transaction* t, int vehicle, const QDate& from,
                                      const QDate& to);
 
+// The chart, titled with the plate, the vehicle ("Volkswagen Polo") and the period.
+QChart* vehicleChart(const VehicleChartFigures& f, const QString& vehicle);
+
 class TFrVoziloGrafikon : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +65,7 @@ public:
 
 private:
     VehicleChartFigures figures_;
+    QString vehicle_;
 };
 
 } // namespace vehicles

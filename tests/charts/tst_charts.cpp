@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QtTest>
+#include <memory>
 
 using db::Decimal;
 
@@ -299,7 +300,11 @@ private slots:
         g.ChartPrihod->SpremiPng->trigger();
         QCOMPARE(e.dialogs.texts(), QStringList{QStringLiteral("Spremi grafikon")});
         const QImage saved(file + QStringLiteral(".png"));
-        QCOMPARE(saved.size(), g.ChartPrihod->size());
+        // print resolution: the A4 page's width at 300 dpi, whatever the window's size
+        QCOMPARE(saved.width(), 2480);
+        QVERIFY(saved.height() > 1000);
+        QCOMPARE(qRound(saved.dotsPerMeterX() * 0.0254), 300);
+        QVERIFY(saved.size() != g.ChartPrihod->size());
 
         // cancelled: nothing written; a folder that cannot take the file: a warning
         e.dialogs.clear();
@@ -309,6 +314,44 @@ private slots:
         g.ChartPrihod->SpremiPng->trigger();
         QCOMPARE(e.dialogs.shown.size(), size_t(3));
         QVERIFY(e.dialogs.shown.back().text.startsWith(QStringLiteral("Grafikon nije spremljen")));
+    }
+
+    // A saved chart is whole and says what it shows: every vehicle of the fleet (not the ones
+    // in sight), the period, the vehicle's plate; one row of the picture per vehicle.
+    void savedChartsAreWholeAndTitled()
+    {
+        Env e;
+        contracts::TFUgovoriGrafikon g;
+        contracts::FleetUseFigures f = contracts::readFleetUse(&e.dm.DB, &e.dm.Read, d("2025-01-01"), d("2025-03-31"), 0);
+        for (int i = 10; i < 50; ++i) f.vehicles << contracts::VehicleUse{i, QStringLiteral("V%1").arg(i), 0, 0};
+        g.showFleetUse(f);
+        g.resize(900, 700);
+        g.show();
+        std::unique_ptr<QChart> whole(g.ChartIskoristenost->chartForFile());
+        auto* y = qobject_cast<QBarCategoryAxis*>(whole->axes(Qt::Vertical).value(0));
+        QVERIFY(y);
+        QCOMPARE(y->count(), int(f.vehicles.size()));
+        QCOMPARE(y->min(), y->categories().first());   // no window of kShownVehicles
+        QCOMPARE(y->max(), y->categories().last());
+        QVERIFY2(whole->title().contains(QLocale().toString(d("2025-01-01"), QLocale::ShortFormat)) &&
+                     whole->title().contains(QLocale().toString(d("2025-03-31"), QLocale::ShortFormat)),
+                 qPrintable(whole->title()));
+        const QImage fleet = g.ChartIskoristenost->printImage();
+        QCOMPARE(fleet.width(), 2480);
+        QVERIFY2(fleet.height() >= qRound((140 + 22 * f.vehicles.size()) * 2480.0 / 992) - 1, qPrintable(QString::number(fleet.height())));
+
+        vehicles::TFrVoziloGrafikon v;
+        v.showFigures(vehicles::readVehicleChart(&e.dm.DB, &e.dm.Read, 1, d("2025-01-01"), d("2025-04-30")),
+                      QStringLiteral("Škoda Fabia"));
+        std::unique_ptr<QChart> car(v.Chart->chartForFile());
+        QCOMPARE(car->title(), QStringLiteral("Prihodi i troškovi po mjesecima: ZG-112-AA Škoda Fabia, %1 - %2")
+                                   .arg(QLocale().toString(d("2025-01-01"), QLocale::ShortFormat),
+                                        QLocale().toString(d("2025-04-30"), QLocale::ShortFormat)));
+        QCOMPARE(v.Chart->chart()->title(), car->title());
+        if (const QString folder = qEnvironmentVariable("KAVOR_SCREENS"); !folder.isEmpty()) {
+            QVERIFY(fleet.save(folder + "/saved-fleet-chart.png"));
+            QVERIFY(v.Chart->printImage().save(folder + "/saved-vehicle-chart.png"));
+        }
     }
 
     // Pictures of both on the demo database (KAVOR_SCREENS keeps them).

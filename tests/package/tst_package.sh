@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package as an agency installs it: built by CPack from the build folder, its
-# control data and files as dpkg-deb shows them, and the program unpacked from it into a
-# clean tree (dpkg -x), started on the offscreen platform with a fresh home folder: it creates
-# its database in the user's data folder, not beside itself, and ends cleanly on SIGTERM.
+# control data and files as dpkg-deb shows them, lintian's verdict (no error, no warning), the
+# manual pages as man reads them, and the program unpacked from it into a clean tree (dpkg -x),
+# started on the offscreen platform with a fresh home folder on a Croatian workstation: it
+# creates its database in the user's data folder, not beside itself, and ends cleanly on SIGTERM.
 #   tst_package.sh BUILD_DIR VERSION
 set -euo pipefail
 build="$1"
@@ -30,12 +31,29 @@ contents="$(dpkg-deb --contents "$deb" | awk '{print $NF}')"
 for f in ./usr/bin/kavor ./usr/bin/kavor-db ./usr/share/applications/kavor.desktop \
          ./usr/share/icons/hicolor/16x16/apps/kavor.png ./usr/share/icons/hicolor/48x48/apps/kavor.png \
          ./usr/share/icons/hicolor/256x256/apps/kavor.png ./usr/share/icons/hicolor/scalable/apps/kavor.svg \
-         ./usr/share/doc/kavor/README.md ./usr/share/kavor/kavor_logo.bmp; do
+         ./usr/share/doc/kavor/README.md ./usr/share/kavor/kavor_logo.bmp \
+         ./usr/share/doc/kavor/copyright ./usr/share/doc/kavor/changelog.gz \
+         ./usr/share/man/man1/kavor.1.gz ./usr/share/man/man1/kavor-db.1.gz; do
   grep -qx -- "$f" <<<"$contents" || fail "package lacks $f"
 done
 
+summary="$(sed -n 's/^ Description: //p' <<<"$info")"
+[ -n "$summary" ] || fail "no description"
+case "$summary" in kavor*|Kavor*) fail "the description starts with the package's name: $summary" ;; esac
+
+# lintian as a Debian maintainer runs it: no error and no warning
+lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian"; }
+cat "$work/lintian.log"
+
 root="$work/root"
 dpkg -x "$deb" "$root"
+# the manual pages read without a complaint of man, in Croatian
+for page in kavor kavor-db; do
+  text="$(LC_ALL=hr_HR.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/usr/share/man/man1/$page.1.gz" 2>"$work/man.err")"
+  [ ! -s "$work/man.err" ] || { cat "$work/man.err"; fail "man warns about $page(1)"; }
+  grep -q 'SAŽETAK' <<<"$text" || fail "$page(1) has no synopsis"
+done
+grep -q 'kavor-db export' <<<"$(man -l "$root/usr/share/man/man1/kavor-db.1.gz" 2>/dev/null | col -b)" || fail "kavor-db(1) lacks export"
 desktop="$root/usr/share/applications/kavor.desktop"
 grep -qx 'Name=Kavor — najam vozila' "$desktop" || fail "desktop entry name"
 grep -qx 'Exec=kavor' "$desktop" || fail "desktop entry command"
@@ -47,7 +65,7 @@ grep -q '^Comment=' "$desktop" || fail "desktop entry comment"
 mkdir -p "$work/home" "$work/xdg"
 database="$work/home/.local/share/Brelmor/Kavor/Baza/KAVOR.FDB"
 env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$work/home" XDG_CONFIG_DIRS="$work/xdg" \
-    QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$root/usr/bin/kavor" >"$work/kavor.log" 2>&1 &
+    QT_QPA_PLATFORM=offscreen LANG=hr_HR.UTF-8 LC_ALL=hr_HR.UTF-8 "$root/usr/bin/kavor" >"$work/kavor.log" 2>&1 &
 pid=$!
 for _ in $(seq 1 600); do
   [ -f "$database" ] && break
