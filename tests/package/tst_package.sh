@@ -42,7 +42,7 @@ summary="$(sed -n 's/^ Description: //p' <<<"$info")"
 case "$summary" in kavor*|Kavor*) fail "the description starts with the package's name: $summary" ;; esac
 
 # lintian as a Debian maintainer runs it: no error and no warning
-lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian"; }
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian"; }
 cat "$work/lintian.log"
 
 root="$work/root"
