@@ -312,6 +312,7 @@ void TPickerBase::focusOutEvent(QFocusEvent* e)
         if (!commitGuarded()) return;
     }
     QDateTimeEdit::focusOutEvent(e);
+    if (leavesControl(e) && !committing_) emit left();
 }
 
 void TPickerBase::mousePressEvent(QMouseEvent* e)

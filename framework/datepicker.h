@@ -60,6 +60,9 @@ public:
 
 signals:
     void changed();
+    // The user left the picker for another control of the window, its typing read (not when
+    // a message box or another window takes the focus for a while, nor after a refusal).
+    void left();
 
 protected:
     TPickerBase(QWidget* parent);

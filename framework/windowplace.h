@@ -13,13 +13,12 @@
 // made the dialog.
 //
 //   int TFRepUnos::exec() { fw::OpenedFrom from(this); return QDialog::exec(); }
+#include <QDialog>
 #include <QPointer>
 #include <QRect>
 
 class QApplication;
-class QDialog;
 class QScreen;
-class QWidget;
 
 namespace fw {
 
