@@ -3,6 +3,7 @@
 #include "framework/dialogs.h"
 #include "framework/guard.h"
 #include "framework/dialogs_qt.h"
+#include "framework/windowplace.h"
 #include <QDir>
 #include <QFont>
 #include <QIcon>
@@ -47,6 +48,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     loadToolkitTranslation(*this);
     setWindowIcon(QIcon(QStringLiteral(":/kavor/icons/logo.png")));
     setDesktopFileName(QStringLiteral("kavor"));   // the desktop entry gives the window its icon
+    fw::keepWindowsOnScreen(this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

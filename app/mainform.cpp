@@ -6,6 +6,7 @@
 #include "db/datamodule.h"
 #include "db/schema.h"
 #include "framework/dialogs.h"
+#include "framework/windowplace.h"
 #include "settings/optionform.h"
 #include "settings/settingsstore.h"
 #include <QAction>
@@ -521,20 +522,26 @@ void TMainForm::RestoreWindowPosition()
     if (height <= 0) height = kDesignClientHeight + frame.height();
     s->endGroup();
 
-    // Kept on a visible screen: the window's top strip (where its title bar is) must lie
-    // on some screen, else the window is moved onto the primary screen.
+    // Wholly on a screen: the one holding most of the window's top strip (where its title
+    // bar is), else the primary one; a stored size larger than the screen's free area (or a
+    // position off every screen) gives a window that fits it.
     const QRect titleStrip(left, top, width, 24);
-    bool visible = false;
+    QScreen* target = QGuiApplication::primaryScreen();
+    qint64 most = 0;
     for (QScreen* sc : QGuiApplication::screens()) {
         const QRect common = sc->availableGeometry().intersected(titleStrip);
-        if (common.width() >= 40 && common.height() >= 10) visible = true;
-    }
-    if (!visible) {
-        if (QScreen* sc = QGuiApplication::primaryScreen()) {
-            const QRect a = sc->availableGeometry();
-            left = qMax(a.left(), qMin(left, a.right() + 1 - width));
-            top = qMax(a.top(), qMin(top, a.bottom() + 1 - height));
+        const qint64 area = qint64(common.width()) * common.height();
+        if (common.width() >= 40 && common.height() >= 10 && area > most) {
+            most = area;
+            target = sc;
         }
+    }
+    if (target) {
+        const QRect fitted = fw::fitInto(QRect(left, top, width, height), target->availableGeometry());
+        left = fitted.left();
+        top = fitted.top();
+        width = fitted.width();
+        height = fitted.height();
     }
     move(left, top);
     resize(qMax(1, width - frame.width()), qMax(1, height - frame.height()));

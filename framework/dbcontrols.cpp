@@ -54,13 +54,6 @@ QString stripSign(QString s, bool& negative)
 // Remembers the focus policy a control had before it was made read-only.
 const char* kPolicyProperty = "fwFocusPolicy";
 
-// Whether a focus change is the user moving on inside the window (not a popup or another
-// window taking the focus for a while).
-bool leavesControl(const QFocusEvent* e)
-{
-    return e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason;
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ parsing
@@ -222,7 +215,7 @@ bool commitInput(QWidget* window)
 {
     QWidget* w = QApplication::focusWidget();
     for (; w; w = w->parentWidget()) {
-        if (auto* b = dynamic_cast<BoundControl*>(w)) {
+        if (auto* b = dynamic_cast<InputControl*>(w)) {
             if (window && window != w && !window->isAncestorOf(w)) return true;
             return b->commitInput();
         }
@@ -474,6 +467,7 @@ TDBLookupComboBox::TDBLookupComboBox(QWidget* parent, db::Dataset* dataset, cons
     completer()->setFilterMode(Qt::MatchContains);
     completer()->setCaseSensitivity(Qt::CaseInsensitive);
     completer()->setCompletionMode(QCompleter::PopupCompletion);
+    completer()->popup()->installEventFilter(this);   // ahead of the completer's own filter
     connectGuarded(this, &QComboBox::activated, this, [this](int index) { choose(index); });
     setList(list, listKey, listText);
     bind(dataset, fieldName);
@@ -546,6 +540,9 @@ void TDBLookupComboBox::reload()
         }
         model->appendColumn(items);
         setModel(model);   // the previous model, also the combo box's own, goes with it
+        // the completer has put its filter on the offer again, before ours: ours goes first again
+        completer()->popup()->removeEventFilter(this);
+        completer()->popup()->installEventFilter(this);
     }
     loading_ = false;
     show_();
@@ -624,8 +621,46 @@ bool TDBLookupComboBox::commitInput()
     return true;
 }
 
+bool TDBLookupComboBox::takeFoundEntry()
+{
+    if (!link_.isActive() || link_.isReadOnly()) return false;
+    const QString typed = currentText().trimmed();
+    const int shown = indexOfKey(link_.value());
+    if (typed.isEmpty() || typed == (shown >= 0 ? itemText(shown) : QString())) return false;
+    int found = findText(typed, Qt::MatchFixedString);   // the whole text, any case
+    if (found < 0) found = findText(typed, Qt::MatchContains);   // the first offered
+    if (found < 0) return false;
+    choose(found);
+    return true;
+}
+
+// Enter in the open offer with none of it highlighted takes the first entry offered, as Enter
+// in the box does; a highlighted entry is taken by the completer itself.
+bool TDBLookupComboBox::eventFilter(QObject* watched, QEvent* e)
+{
+    QAbstractItemView* offer = completer() ? completer()->popup() : nullptr;
+    if (watched == offer && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !offer->currentIndex().isValid()) {
+            offer->hide();
+            bool taken = false;
+            guard([&] { taken = takeFoundEntry(); });
+            if (taken) return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, e);
+}
+
 void TDBLookupComboBox::keyPressEvent(QKeyEvent* e)
 {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        bool taken = false;
+        guard([&] { taken = takeFoundEntry(); });
+        if (taken) {   // the Enter chose; it does not go on to the window's default button
+            e->accept();
+            return;
+        }
+    }
     if (e->key() == Qt::Key_Delete && clearable_ && link_.isActive() && !link_.isReadOnly()) {
         // an empty choice stays as it is: no assignment, so no change callback
         guard([this] {

@@ -17,6 +17,7 @@
 // A text that is not a number is refused when the control is left: a warning names the text,
 // the focus stays and nothing is written.
 #include "db/dataset.h"
+#include "framework/inputcontrol.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHash>
@@ -61,17 +62,15 @@ private:
     bool writing_ = false;
 };
 
-// What every bound control offers the window.
-class BoundControl {
+// What every bound control offers the window: its link, and the typing taken into the field
+// (commitInput).
+class BoundControl : public InputControl {
 public:
-    virtual ~BoundControl() = default;
     virtual FieldLink& link() = 0;
-    // Takes what is being typed into the field. False when the text is refused (the warning was
-    // shown and the focus went back to the control).
-    virtual bool commitInput() = 0;
 };
 
-// Commits the typing of the window's focused bound control; false when it was refused.
+// Commits the typing of the window's focused control (a bound control or a date or time
+// picker); false when it was refused.
 bool commitInput(QWidget* window);
 // The look of a control that takes no input: drawn in the background colour, skipped by Tab.
 void setReadOnlyLook(QWidget* control, bool readOnly);
@@ -169,7 +168,9 @@ private:
 
 // A look-up drop-down: the entries are the rows of a list dataset, shown by one field and
 // keyed by another; choosing an entry stores its key into the bound field. A key that has no
-// row in the list shows nothing. Typing part of an entry's text offers the entries holding it.
+// row in the list shows nothing. Typing part of an entry's text offers the entries holding it;
+// Enter takes the entry offered first (the one whose text is the typed one, else the first
+// holding it), also while the offer is open and none of it is highlighted.
 // With setClearable(true) the Delete key empties the choice (the field becomes NULL; an
 // empty choice is not assigned again). setSorted(true) orders the entries by their text,
 // without regard to case and with numbers in it compared by value.
@@ -203,10 +204,14 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void show_();
     void choose(int index);
+    // Enter: takes the entry that the typing found; false when the typing is the choice shown
+    // or finds nothing.
+    bool takeFoundEntry();
     int indexOfKey(const db::Value& key) const;
     FieldLink link_;
     QPointer<db::Dataset> list_;

@@ -1,4 +1,5 @@
 #include "framework/formlayout.h"
+#include "framework/windowplace.h"
 #include <QGuiApplication>
 #include <QScreen>
 #include <QFrame>
@@ -159,11 +160,14 @@ void compactTabs(QTabWidget* tabs)
 
 void centreOnScreen(QWidget* window)
 {
-    if (QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
-        QRect r = window->frameGeometry();
-        r.moveCenter(s->availableGeometry().center());
-        window->move(r.topLeft());
-    }
+    // the owner's screen, where the user works; a window larger than the screen is made smaller
+    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    QScreen* s = owner && owner->isVisible() ? owner->screen() : screenOf(window);
+    if (!s) return;
+    QRect r = window->geometry();
+    r.moveCenter(s->availableGeometry().center());
+    window->move(r.topLeft() - (window->geometry().topLeft() - window->pos()));
+    fitOnScreen(window);
 }
 
 } // namespace fw

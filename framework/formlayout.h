@@ -18,7 +18,8 @@ class QWidget;
 
 namespace fw {
 
-// Moves a window to the centre of its screen (the primary one when it has none yet).
+// Moves a window to the centre of its screen (its owner's, else the one it is on, else the
+// primary one), wholly on it (windowplace.h).
 void centreOnScreen(QWidget* window);
 
 // A label aligned left and centred vertically.

@@ -1,4 +1,5 @@
 #include "framework/locate.h"
+#include "framework/windowplace.h"
 #include "framework/guard.h"
 #include "framework/dialogs.h"
 #include <QAbstractItemView>
@@ -111,7 +112,11 @@ void TFLocate::showEvent(QShowEvent* e)
     static const char* placed = "kavorPlaced";
     if (e->spontaneous() || property(placed).toBool()) return;
     setProperty(placed, true);
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) move(s->availableGeometry().topLeft());
+    // at the top left of the screen, its title bar too
+    if (QScreen* s = screenOf(this)) {
+        move(s->availableGeometry().topLeft());
+        fitOnScreen(this);
+    }
 }
 
 void TFLocate::PrepareFind()

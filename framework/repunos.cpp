@@ -1,6 +1,7 @@
 #include "framework/repunos.h"
 #include "framework/formlayout.h"
 #include "framework/guard.h"
+#include "framework/windowplace.h"
 #include "db/datamodule.h"
 #include "framework/dialogs.h"
 #include <QCheckBox>
@@ -188,6 +189,12 @@ void TFRepUnos::placeKontUnos()
     const int x = std::max(0, std::min(300, Panel2->width() - KontUnos->width() - 6));
     KontUnos->move(x, 5);
     KontUnos->raise();
+}
+
+int TFRepUnos::exec()
+{
+    OpenedFrom from(this);
+    return QDialog::exec();
 }
 
 void TFRepUnos::showEvent(QShowEvent* event)

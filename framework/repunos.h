@@ -149,6 +149,10 @@ public slots:
     virtual void BSnimiClick();
     virtual void BBrisanjeClick();
 
+    // Shows the editor modally as belonging to the window it is opened from (the active
+    // window), so that closing it returns the user there.
+    int exec() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

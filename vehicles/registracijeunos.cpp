@@ -122,20 +122,12 @@ void TFRegistracijeUnos::build()
 
     fw::connectGuarded(VRIJEDI_OD, &fw::TDatePicker::changed, this, &TFRegistracijeUnos::VRIJEDI_ODChange);
     fw::connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFRegistracijeUnos::BitBtn1Click);
-    VRIJEDI_DO->installEventFilter(this);
+    // checked when the user leaves the box, with what was typed into it read
+    fw::connectGuarded(VRIJEDI_DO, &fw::TPickerBase::left, this, &TFRegistracijeUnos::VRIJEDI_DOExit);
     resize(440, 390);
 }
 
 // Leaving VRIJEDI_DO for another control of the dialog (not for a popup or another window).
-bool TFRegistracijeUnos::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == VRIJEDI_DO && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
-        if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason) fw::guard([this] { VRIJEDI_DOExit(); });
-    }
-    return fw::TFRepUnos::eventFilter(watched, event);
-}
-
 void TFRegistracijeUnos::TFrGrid1GridDrawColumnCell(const fw::TThemeDBGrid::DrawCell& cell)
 {
     drawActiveCell(cell, TFrGrid1->Grid);

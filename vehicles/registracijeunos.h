@@ -61,7 +61,6 @@ public slots:
     void BitBtn1Click();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();

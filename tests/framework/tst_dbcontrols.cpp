@@ -384,6 +384,49 @@ private slots:
         QCOMPARE(naziv->itemText(3), QString("Srebrna"));   // in its sorted place
     }
 
+    // Enter takes the entry that the typing found: the one of that text, else the first
+    // offered, also with the offer open and none of it highlighted.
+    void enterTakesTheEntryTypingFound()
+    {
+        Env e;
+        e.d.exec({"insert into BOJE values (255, 'Crvena')", "insert into BOJE values (65280, 'Zelena')",
+                  "insert into BOJE values (0, 'Crna')", "insert into BOJE values (16711680, 'Plava')"});
+        db::Dataset boje(&e.dm.DB, &e.dm.Read);
+        boje.sql() << "select * from BOJE";
+        db::Dataset pom(&e.dm.DB, &e.dm.IBTransaction2);
+        pom.sql() << "select * from VOZILA" << "where IDVOZILA=-99";
+        auto* naziv = e.add(new fw::TDBLookupComboBox(&e.window, &pom, "BOJA", &boje, "BOJA", "NAZIV_BOJE"));
+        naziv->setSorted(true);
+        boje.open();
+        pom.open();
+        pom.append();
+        int changes = 0;
+        pom.field("BOJA").setOnChange([&](db::Field&) { ++changes; });
+        e.show();
+        auto typeAndEnter = [&](const QString& text) {
+            naziv->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(naziv, Qt::Key_A, Qt::ControlModifier);
+            typeText(naziv, text);
+            QAbstractItemView* offer = naziv->completer()->popup();
+            QTest::keyClick(offer->isVisible() ? static_cast<QWidget*>(offer) : naziv, Qt::Key_Return);
+            QVERIFY(!offer->isVisible());
+        };
+        typeAndEnter("lav");
+        QCOMPARE(pom.value("BOJA").toInt(), 16711680);
+        QCOMPARE(naziv->currentText(), QString("Plava"));
+        typeAndEnter("cr");   // two hold it: the first offered
+        QCOMPARE(pom.value("BOJA").toInt(), 0);
+        QCOMPARE(naziv->currentText(), QString("Crna"));
+        typeAndEnter("RVEN");
+        QCOMPARE(naziv->currentText(), QString("Crvena"));
+        QCOMPARE(changes, 3);
+        typeAndEnter("Ljubičasta");   // nothing found: the choice stays
+        e.elsewhere->setFocus(Qt::TabFocusReason);
+        QCOMPARE(pom.value("BOJA").toInt(), 255);
+        QCOMPARE(naziv->currentText(), QString("Crvena"));
+        QCOMPARE(changes, 3);
+    }
+
     void pickersHaveAnEmptyState()
     {
         Env e;
@@ -467,6 +510,164 @@ private slots:
         QCOMPARE(pair.value(), db::wallClock(QDate(2024, 4, 2), QTime(17, 45)));
         QCOMPARE(db::Value(pair.value()).toDateTime().time(), QTime(17, 45));
         QCOMPARE(changed.count(), 2);
+    }
+
+    // What is typed into a date or time picker, through real keys: shown and taken in every
+    // state, read when the box is left (Tab), on Enter or when the window takes the typing.
+    void typedDatesAndTimes_data()
+    {
+        const QDate today = QDate::currentDate();
+        QTest::addColumn<bool>("time");
+        QTest::addColumn<bool>("empty");          // the picker's state before the typing
+        QTest::addColumn<QDateTime>("held");       // what it holds (shown or not)
+        QTest::addColumn<QString>("keys");         // "^A" is Ctrl+A, "<" Backspace
+        QTest::addColumn<QString>("leave");        // tab, enter, window
+        QTest::addColumn<QString>("expected");     // ISO date or time, or "empty"
+        QTest::addColumn<int>("changes");
+        const QDateTime held(QDate(2026, 3, 5), QTime(8, 0));
+        const QDateTime atToday(today, QTime(8, 0));
+        auto iso = [](const QDate& d) { return d.toString(Qt::ISODate); };
+        QTest::newRow("today into the empty box") << false << true << atToday << today.toString("dd.MM.yyyy") << "tab" << iso(today) << 1;
+        QTest::newRow("the held date into the empty box") << false << true << held << "5.3.2026" << "tab" << "2026-03-05" << 1;
+        QTest::newRow("digits alone") << false << true << held << "13122026" << "tab" << "2026-12-13" << 1;
+        QTest::newRow("two-digit year") << false << true << held << "131226" << "tab" << "2026-12-13" << 1;
+        QTest::newRow("day and month: this year") << false << true << held << "13.12." << "tab" << iso(QDate(today.year(), 12, 13)) << 1;
+        QTest::newRow("day and month digits") << false << true << held << "1312" << "tab" << iso(QDate(today.year(), 12, 13)) << 1;
+        QTest::newRow("as the box shows it") << false << true << held << "13. 12. 2026." << "tab" << "2026-12-13" << 1;
+        QTest::newRow("over a shown date") << false << false << held << "1.2.2027" << "tab" << "2027-02-01" << 1;
+        QTest::newRow("Ctrl+A over a shown date") << false << false << held << "^A24.12.2026" << "tab" << "2026-12-24" << 1;
+        QTest::newRow("the shown date again") << false << false << held << "05.03.2026" << "tab" << "2026-03-05" << 0;
+        QTest::newRow("Enter") << false << true << held << "13.12.2026" << "enter" << "2026-12-13" << 1;
+        QTest::newRow("taken by the window") << false << true << held << "13.12.2026" << "window" << "2026-12-13" << 1;
+        QTest::newRow("emptied") << false << false << held << "<" << "tab" << "empty" << 1;
+        QTest::newRow("time digits") << true << false << held << "1430" << "tab" << "14:30:00" << 1;
+        QTest::newRow("time with a colon") << true << false << held << "14:30" << "tab" << "14:30:00" << 1;
+        QTest::newRow("time of three digits") << true << false << held << "930" << "enter" << "09:30:00" << 1;
+        QTest::newRow("hours alone") << true << false << held << "17" << "tab" << "17:00:00" << 1;
+        QTest::newRow("Ctrl+A in a time box") << true << false << held << "^A1745" << "tab" << "17:45:00" << 1;
+        QTest::newRow("the held time into the empty box") << true << true << held << "08:00" << "tab" << "08:00:00" << 1;
+    }
+    void typedDatesAndTimes()
+    {
+        QFETCH(bool, time);
+        QFETCH(bool, empty);
+        QFETCH(QDateTime, held);
+        QFETCH(QString, keys);
+        QFETCH(QString, leave);
+        QFETCH(QString, expected);
+        QFETCH(int, changes);
+        Env e;
+        fw::TPickerBase* picker = time ? static_cast<fw::TPickerBase*>(e.add(new fw::TTimePicker(&e.window)))
+                                       : e.add(new fw::TDatePicker(&e.window));
+        if (auto* d = qobject_cast<fw::TDatePicker*>(picker)) d->setValue(held.date(), empty);
+        else static_cast<fw::TTimePicker*>(picker)->setValue(held.time(), empty);
+        QSignalSpy changed(picker, &fw::TPickerBase::changed);
+        e.show();
+        picker->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < keys.size(); ++i) {
+            if (keys.mid(i, 2) == "^A") { QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier); ++i; }
+            else if (keys[i] == '<') QTest::keyClick(picker, Qt::Key_Backspace);
+            else QTest::keyClicks(picker, QString(keys[i]));
+        }
+        QVERIFY(!picker->findChild<QLineEdit*>()->text().isEmpty() || keys == "<");   // the typing shows
+        if (leave == "tab") QTest::keyClick(picker, Qt::Key_Tab);
+        else if (leave == "enter") QTest::keyClick(picker, Qt::Key_Return);
+        else QVERIFY(fw::commitInput(&e.window));
+        if (leave == "tab") QVERIFY(e.elsewhere->hasFocus());
+        QVERIFY(e.dialogs.shown.empty());
+        QVERIFY(!picker->isTyping());
+        QString got = picker->isEmpty() ? QString("empty")
+                      : time ? picker->time().toString(Qt::ISODate) : picker->date().toString(Qt::ISODate);
+        QCOMPARE(got, expected);
+        QCOMPARE(changed.count(), changes);
+        if (!picker->isEmpty())   // shown as the box shows its values, drawn in the text colour
+            QCOMPARE(picker->findChild<QLineEdit*>()->text(), QLocale().toString(picker->dateTime(), picker->displayFormat()));
+    }
+
+    // Letters and impossible dates stay in the box as typed and are refused, with the focus
+    // kept for the correction; nothing changes.
+    void typedTextThatIsNoDateIsRefused_data()
+    {
+        QTest::addColumn<bool>("time");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("letters") << false << "13.pro" << "'13.pro' nije ispravan datum.";
+        QTest::newRow("no such day") << false << "31.2.2026" << "'31.2.2026' nije ispravan datum.";
+        QTest::newRow("too many digits") << false << "1312202" << "'1312202' nije ispravan datum.";
+        QTest::newRow("no such hour") << true << "25:00" << "'25:00' nije ispravno vrijeme.";
+        QTest::newRow("a word") << true << "podne" << "'podne' nije ispravno vrijeme.";
+    }
+    void typedTextThatIsNoDateIsRefused()
+    {
+        QFETCH(bool, time);
+        QFETCH(QString, typed);
+        QFETCH(QString, warning);
+        Env e;
+        fw::TPickerBase* picker = time ? static_cast<fw::TPickerBase*>(e.add(new fw::TTimePicker(&e.window)))
+                                       : e.add(new fw::TDatePicker(&e.window));
+        QSignalSpy changed(picker, &fw::TPickerBase::changed);
+        picker->setEmpty(true);
+        e.show();
+        picker->setFocus(Qt::TabFocusReason);
+        typeText(picker, typed);
+        QTest::keyClick(picker, Qt::Key_Tab);
+        QCOMPARE(e.dialogs.texts("warning"), QStringList{warning});
+        QVERIFY(picker->hasFocus());
+        QCOMPARE(picker->findChild<QLineEdit*>()->text(), typed);
+        QCOMPARE(picker->findChild<QLineEdit*>()->selectedText(), typed);
+        QVERIFY(picker->isEmpty());
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(!fw::commitInput(&e.window));   // the window's save meets the same refusal
+        // typed over, it is taken
+        typeText(picker, time ? "1015" : "1.6.2026");
+        QTest::keyClick(picker, Qt::Key_Tab);
+        QVERIFY(!picker->isEmpty());
+        QCOMPARE(time ? picker->time() : QTime(10, 15), QTime(10, 15));
+        QCOMPARE(time ? QDate(2026, 6, 1) : picker->date(), QDate(2026, 6, 1));
+        QCOMPARE(changed.count(), 1);
+        // Esc drops a typing and shows what the picker holds
+        picker->setFocus(Qt::TabFocusReason);
+        typeText(picker, "99");
+        QTest::keyClick(picker, Qt::Key_Escape);
+        QVERIFY(!picker->isTyping());
+        QCOMPARE(picker->findChild<QLineEdit*>()->text(), QLocale().toString(picker->dateTime(), picker->displayFormat()));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    // Tab and Shift+Tab leave the box; inside it the arrow keys walk the sections and Up and
+    // Down change the one reached; typing into an empty time shows its date as well.
+    void tabLeavesThePickerAndArrowsWalkItsSections()
+    {
+        Env e;
+        auto* date = e.add(new fw::TDatePicker(&e.window));
+        auto* after = e.add(new QLineEdit(&e.window));
+        auto* d = e.add(new fw::TDatePicker(&e.window));
+        auto* t = e.add(new fw::TTimePicker(&e.window));
+        fw::DateTimePair pair(d, t);
+        date->setValue(QDate(2026, 3, 5));
+        e.show();
+        date->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(date, Qt::Key_Tab);
+        QVERIFY(after->hasFocus());
+        QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(date->hasFocus());
+        QTest::keyClick(date, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(e.elsewhere->hasFocus());
+        date->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(date, Qt::Key_Up);   // the first section, the day
+        QCOMPARE(date->value(), QDate(2026, 3, 6));
+        QTest::keyClick(date, Qt::Key_Right);
+        QTest::keyClick(date, Qt::Key_Up);   // the month
+        QCOMPARE(date->value(), QDate(2026, 4, 6));
+
+        pair.setEmptyWith(QDate(2026, 3, 5), QTime(8, 0));
+        QSignalSpy changed(&pair, &fw::DateTimePair::changed);
+        t->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(t, "1430");
+        QTest::keyClick(t, Qt::Key_Tab);
+        QVERIFY(!d->isEmpty());
+        QCOMPARE(pair.value(), db::wallClock(QDate(2026, 3, 5), QTime(14, 30)));
+        QCOMPARE(changed.count(), 1);
     }
 
     void colourPackingAndBlock()
