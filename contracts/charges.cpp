@@ -376,15 +376,15 @@ void ContractCharges::RefreshVehiclesAndPrice()
     }
     Running running(inRefresh_);
     if (!running || !row_ || !row_->isActive() || row_->isEmpty()) return;
-    const QDate today = QDate::currentDate();
+    const QDate now = today();
     const QDate date = row_->field(QStringLiteral("DATUM_UGOVORA")).asDate();
-    const db::Occupancy occ = rowOccupancy(*row_, today);
+    const db::Occupancy occ = rowOccupancy(*row_, now);
     // a stored contract's own vehicle stays listed while it is as saved
     const int64_t own = storedPrice_ && currentKey() == storedKey_ ? storedKey_.vehicle : 0;
     const db::Field& chosen = row_->field(QStringLiteral("IDVOZILA"));
     const bool wasListed = !chosen.isNull() && !vehicleText().isEmpty();
     vehicles_.close();
-    bindFreeVehicles(vehicles_.params(), date, occ.until, integer("IDUGOVORA"), own, today);
+    bindFreeVehicles(vehicles_.params(), date, occ.until, integer("IDUGOVORA"), own, now);
     vehicles_.open();
     listReads_.noteRead();
     listedFor_ = {date, occ.until};
@@ -439,7 +439,7 @@ bool ContractCharges::warnNoVehicles(const QString& also)
     if (until > date.addDays(1)) {
         db::Statement s(connection_, read_);
         s.sql() = freeVehiclesSql();
-        bindFreeVehicles(s.params(), date, date.addDays(1), integer("IDUGOVORA"), 0, QDate::currentDate());
+        bindFreeVehicles(s.params(), date, date.addDays(1), integer("IDUGOVORA"), 0, today());
         s.execQuery();
         dayFree = !s.eof();
         s.close();
@@ -484,7 +484,7 @@ QString ContractCharges::unavailableReason(int64_t vehicle, const QDate& date, c
     s.setParam(QStringLiteral("datum"), Value(date));
     s.setParam(QStringLiteral("datum_kraja"), Value(until));
     s.setParam(QStringLiteral("idugovora"), Value(row_ && row_->isActive() && !row_->isEmpty() ? integer("IDUGOVORA") : int64_t(0)));
-    s.setParam(QStringLiteral("danas"), Value(QDate::currentDate()));
+    s.setParam(QStringLiteral("danas"), Value(today()));
     s.execQuery();
     if (s.eof()) return QString();
     QString name = s.field(QStringLiteral("REGOZNAKA")).toString().trimmed();
@@ -743,7 +743,7 @@ QString ContractCharges::customerOverdueProblem(int64_t customer, const QString&
     s.sql() = customerOverdueSql();
     s.setParam(QStringLiteral("idkorisnika"), Value(customer));
     s.setParam(QStringLiteral("idugovora"), Value(row_ && row_->isActive() && !row_->isEmpty() ? integer("IDUGOVORA") : int64_t(0)));
-    s.setParam(QStringLiteral("danas"), Value(QDate::currentDate()));
+    s.setParam(QStringLiteral("danas"), Value(today()));
     s.execQuery();
     if (s.eof()) return QString();
     QString vehicle = s.field(QStringLiteral("REGOZNAKA")).toString().trimmed();

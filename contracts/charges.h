@@ -96,6 +96,9 @@ public:
     // once for one period (forgetWarnings() at a new showing lets it be shown again).
     void setWindowActive(std::function<bool()> isActive) { windowActive_ = std::move(isActive); }
     void setDialogParent(QWidget* parent) { dialogParent_ = parent; }
+    // The day the occupancy rule sees the contracts on: the workstation's date unless a test sets one.
+    void setToday(std::function<QDate()> today) { today_ = std::move(today); }
+    QDate today() const { return today_ ? today_() : QDate::currentDate(); }
     void forgetWarnings()
     {
         warnedNoVehicles_.reset();
@@ -194,6 +197,7 @@ private:
     db::Dataset vehicles_;
     db::Dataset price_;
     std::function<bool()> windowActive_;
+    std::function<QDate()> today_;
     QWidget* dialogParent_ = nullptr;
     QMetaObject::Connection resetConnection_;
     bool attached_ = false;

@@ -129,11 +129,11 @@ public slots:
     void FormShow() override;
     void BSnimiClick() override;
     void BBrisanjeClick() override;
+    void reject() override;   // "Odbaciti unesene promjene?" first when input would be lost
 
 protected:
     void changeEvent(QEvent* e) override;
     void done(int result) override;
-    void reject() override;   // "Odbaciti unesene promjene?" first when input would be lost
 
 private:
     void buildTop(QVBoxLayout* page);

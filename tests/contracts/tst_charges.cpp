@@ -414,6 +414,7 @@ void TstCharges::freeVehicles()
                vehicle(6, QStringLiteral("Fiat"), QStringLiteral("Tipo")),
                reg(6, QStringLiteral("KA 601-AB"), QDate(2024, 12, 1), QDate(2025, 6, 30)),
                reg(6, QStringLiteral("KA 602-AC"), QDate(2024, 12, 5), QDate(2025, 6, 30))});
+    f.charges->setToday([date] { return date; });   // each case as seen on its own day
     f.newContract(date);
     f.set("IDUGOVORA", Value(editing));
     f.set("KOL_DANA", Value(days));
@@ -434,7 +435,8 @@ void TstCharges::noVehicleWarning_data()
     QTest::addColumn<bool>("active");
     QTest::addColumn<QStringList>("warnings");
     QTest::newRow("window active") << true
-        << QStringList{QStringLiteral("Pozor! Nema slobodnih vozila za datum dokumenta: 01. 07. 2025.")};
+        << QStringList{QStringLiteral("Pozor! Nema slobodnih vozila za datum dokumenta: 01. 07. 2025.\n"
+                                      "Vozilo ZG 1234-AB nema valjanu registraciju za datum 01. 07. 2025.")};
     QTest::newRow("window not active") << false << QStringList();
 }
 

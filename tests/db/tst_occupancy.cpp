@@ -52,7 +52,7 @@ void TstOccupancy::rule_data()
     // overdue: without end
     QTest::newRow("overdue, a booking a month on") << -10 << 3 << QDate() << QDate() << true << 30 << 1 << true;
     QTest::newRow("overdue by a day") << -4 << 3 << QDate() << QDate() << true << 0 << 1 << true;
-    QTest::newRow("overdue, a rental that ended before it") << -10 << 3 << QDate() << QDate() << true << -20 << 10 << false;
+    QTest::newRow("overdue, another one still out from before it") << -10 << 3 << QDate() << QDate() << true << -20 << 10 << true;
     // running in time
     QTest::newRow("running, inside it") << -1 << 5 << QDate() << d(4) << false << 2 << 1 << true;
     QTest::newRow("running, from its planned return") << -1 << 5 << QDate() << d(4) << false << 4 << 7 << false;
