@@ -640,7 +640,7 @@ private slots:
         Env e;
         const QString columns = "insert into UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA, KOL_DANA) values ";
         e.d.exec({columns + "(60, '60/24', 1, 1, " + sqlDate(kToday.addDays(3)) + ", 2)",
-                  columns + "(61, '61/24', 2, 1, " + sqlDate(kToday.addDays(2)) + ", 4)"});
+                  columns + "(61, '61/24', 2, 1, " + sqlDate(kToday.addDays(3)) + ", 4)"});
         e.show(-1);
         e.chooseVehicle(1);
         e.type(e.w.KOL_DANA, "3");

@@ -96,10 +96,10 @@ class TstTimeline : public QObject {
             vehicle(3), registration(3, kFirst.addDays(-100), kToday.addDays(400)),
             contract(5, 3, kLast, int(kLast.daysTo(kToday)) + 6),
             // 4: free now; in the month before, a late return ran into the next rental (a clash)
-            // 5: out on a rental since yesterday for ten days
+            // 5: out on a rental since yesterday, back tomorrow
             vehicle(4), registration(4, kFirst.addDays(-100), kToday.addDays(400)),
             contract(8, 4, kFirst.addDays(2), 2, kFirst.addDays(6)), contract(9, 4, kFirst.addDays(5), 2, kFirst.addDays(7)),
-            vehicle(5), registration(5, kFirst.addDays(-100), kToday.addDays(400)), contract(6, 5, kToday.addDays(-1), 10),
+            vehicle(5), registration(5, kFirst.addDays(-100), kToday.addDays(400)), contract(6, 5, kToday.addDays(-1), 2),
             // 6: inactive, not a row
             vehicle(6, "NE"), registration(6, kFirst.addDays(-100), kToday.addDays(400)), contract(7, 6, kFirst, 3, kFirst.addDays(3)),
             "insert into CJENIK (IDCJENIKA, DATUMCJENE, IDVOZILA, DO_DANA, CIJENA, CDW_POSTO) values (100, " + sql(kFirst.addDays(-100)) + ", 4, 999, 50, 10)",
@@ -162,6 +162,11 @@ private slots:
         QCOMPARE(m.bars[size_t(m.rows[3].bars[1])].clashesWith, QStringList{"8/26"});
         QVERIFY(w->Raspored->toolTipFor(m.rows[3].bars[0]).endsWith("PREKLAPANJE s ugovorom broj 9/26"));
         QVERIFY(m.bars[size_t(m.rows[0].bars[0])].clashesWith.isEmpty());
+        if (const QString shots = qEnvironmentVariable("KAVOR_SCREENS"); !shots.isEmpty()) {
+            w->resize(1100, 300);
+            QCoreApplication::processEvents();
+            QVERIFY(w->grab().save(shots + "/raspored_preklapanje.png"));
+        }
         // registered days of vehicle 1: all but 10 to 14
         QString registered;
         for (bool r : m.rows[0].registered) registered += r ? '+' : '.';
@@ -212,11 +217,13 @@ private slots:
         QCOMPARE(free.vehicle, qint64(4));
         QCOMPARE(free.shown, QStringLiteral("4 ZG 4 Marka4 Tip"));
         QCOMPARE(free.warnings, QStringList{});
-        // the refusal names its reason: the contract that holds the vehicle
+        // booked at another workstation since the month was read: the refusal names the
+        // contract that holds the vehicle
+        env->db.exec({contract(10, 5, day, 2)});
         const Seen taken = open(4);   // vehicle 5
         QCOMPARE(taken.date, day);
         QCOMPARE(taken.vehicle, qint64(0));
-        QCOMPARE(taken.warnings, QStringList{"Pozor! Vozilo ZG 5 nije slobodno u tom razdoblju: drži ga ugovor broj 6/26."});
+        QCOMPARE(taken.warnings, QStringList{"Pozor! Vozilo ZG 5 nije slobodno u tom razdoblju: drži ga ugovor broj 10/26."});
         QCOMPARE(e->Tag, -1);
         // or the registration that had run out that day
         w->showMonth(kFirst);
