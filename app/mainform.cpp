@@ -4,6 +4,7 @@
 #include "app/aboutform.h"
 #include "app/application.h"
 #include "db/datamodule.h"
+#include "db/occupancy.h"
 #include "db/schema.h"
 #include "framework/dialogs.h"
 #include "framework/windowplace.h"
@@ -65,8 +66,9 @@ const std::vector<Counter>& counters()
         {&TMainForm::StatVaniVozila,
          {QStringLiteral("SELECT COUNT(*) FROM VOZILA WHERE VOZILA.AKTIVNO = 'NE' OR ("),
           QStringLiteral("EXISTS (SELECT 1 FROM UGOVORI WHERE UGOVORI.IDVOZILA = VOZILA.IDVOZILA"),
-          QStringLiteral("  AND UGOVORI.DATUM_UGOVORA <= 'today'"),
-          QStringLiteral("  AND (UGOVORI.DATUM_ZAVRSETKA >= 'today' OR UGOVORI.DATUM_ZAVRSETKA IS NULL))"),
+          QStringLiteral("  AND ") + db::occupiesSql(QStringLiteral("UGOVORI"), QStringLiteral("CURRENT_DATE"),
+                                                    QStringLiteral("CURRENT_DATE + 1"), QStringLiteral("CURRENT_DATE")) +
+              QStringLiteral(")"),
           QStringLiteral("AND EXISTS (SELECT 1 FROM REGOZ WHERE REGOZ.IDVOZILA = VOZILA.IDVOZILA"),
           QStringLiteral("  AND REGOZ.VRIJEDI_OD <= 'today' AND REGOZ.VRIJEDI_DO >= 'today'))")}},
     };

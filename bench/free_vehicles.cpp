@@ -67,8 +67,10 @@ int main(int argc, char** argv)
 
         // the same parameters the rules bind: the rental runs from the date for its five days
         const std::vector<bench::Bare::Arg> freeArgs = {{QStringLiteral("datum_ugovora"), 0, date},
-                                                        {QStringLiteral("datum_kraja"), 0, date.addDays(4)},
-                                                        {QStringLiteral("idugovora"), 0, QDate()}};
+                                                        {QStringLiteral("datum_kraja"), 0, db::occupancy(date, 5, QDate(), today).until},
+                                                        {QStringLiteral("idugovora"), 0, QDate()},
+                                                        {QStringLiteral("vlastito"), 0, QDate()},
+                                                        {QStringLiteral("danas"), 0, today}};
         // warm both sides, then alternate them
         int listed = 0, bareListed = 0;
         for (int i = 0; i < 3; ++i) {

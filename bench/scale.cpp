@@ -658,8 +658,9 @@ int main(int argc, char** argv)
                         l.run(bs, t, true);
                         bench::Bare& o = bare.statement(overlap);
                         o.bind(bs, {{QStringLiteral("IDVOZILA"), vehicle, {}}, {QStringLiteral("IDUGOVORA"), 0, {}},
-                                    {QStringLiteral("DATUM_KRAJA"), 0, from.addDays(4)},
-                                    {QStringLiteral("DATUM_UGOVORA"), 0, from}});
+                                    {QStringLiteral("DATUM_KRAJA"), 0, from.addDays(5)},
+                                    {QStringLiteral("DATUM_UGOVORA"), 0, from},
+                                    {QStringLiteral("DANAS"), 0, QDate::currentDate()}});
                         o.run(bs, t, false);
                         for (unsigned i = 0; i < insert->in->getCount(&bs); ++i) {
                             const QString name = insert->names[int(i)].toUpper();

@@ -2,6 +2,7 @@
 #include "db/datamodule.h"
 #include "framework/dialogs.h"
 #include "framework/guard.h"
+#include "db/occupancy.h"
 #include <QLocale>
 #include <utility>
 
@@ -57,9 +58,10 @@ QStringList contractRowSql()
 }
 
 // The active vehicles with a registration valid on the contract date (of several, the one that
-// runs longest gives the plate, so each vehicle is listed once) and no other contract that
-// overlaps the rental: it runs from :datum_ugovora to :datum_kraja; another contract occupies
-// its vehicle from its date to its return date, or without end while it is open.
+// runs longest gives the plate, so each vehicle is listed once) that no other contract holds on
+// a day of the rental, from :datum_ugovora up to (not including) :datum_kraja, seen on :danas
+// (the occupancy rule). :vlastito, the vehicle a stored contract was saved with, stays listed
+// while its vehicle, date and days are as saved: it is that contract's own, clash or not.
 QStringList freeVehiclesSql()
 {
     return {
@@ -76,17 +78,16 @@ QStringList freeVehiclesSql()
         QStringLiteral("    on vozila.idvozila=regoz.idvozila"),
         QStringLiteral("    and :datum_ugovora between regoz.vrijedi_od and regoz.vrijedi_do"),
         QStringLiteral("where vozila.aktivno='DA'"),
-        // NOT EXISTS tied to the vehicle, not NOT IN: the engine then reads each vehicle's open
-        // and late-returned contracts through IX_UGOVORI_VOZILO_POVRATAK instead of walking the
-        // whole date index up to the rental's end (nearly every contract for a recent date)
-        QStringLiteral("and not exists"),
+        // NOT EXISTS tied to the vehicle: the engine reads each vehicle's contracts up to the
+        // rental's end through IX_UGOVORI_VOZILO_DATUM
+        QStringLiteral("and (vozila.idvozila=:vlastito or not exists"),
         QStringLiteral("    (select 1"),
         QStringLiteral("    from ugovori"),
         QStringLiteral("    where ugovori.idvozila=vozila.idvozila"),
-        QStringLiteral("    and ugovori.datum_ugovora  <=:datum_kraja"),
-        QStringLiteral("    and (ugovori.datum_zavrsetka >=:datum_ugovora or (ugovori.datum_zavrsetka is null))"),
         QStringLiteral("    and ugovori.idugovora<>:idugovora"),
-        QStringLiteral("    )"),
+        QStringLiteral("    and ") + db::occupiesSql(QStringLiteral("ugovori"), QStringLiteral(":datum_ugovora"),
+                                                      QStringLiteral(":datum_kraja"), QStringLiteral(":danas")),
+        QStringLiteral("    ))"),
         QStringLiteral("and not exists"),
         QStringLiteral("    (select 1"),
         QStringLiteral("    from regoz r2"),
@@ -98,12 +99,20 @@ QStringList freeVehiclesSql()
     };
 }
 
-// The last day a contract keeps its vehicle: its return date when it has one, else the last
-// of its KOL_DANA days (at least one).
-QDate rentalEnd(const QDate& date, int64_t days, const QDate& returned)
+void bindFreeVehicles(db::Params& p, const QDate& date, const QDate& until, int64_t contract, int64_t ownVehicle,
+                      const QDate& today)
 {
-    if (returned.isValid()) return std::max(returned, date);
-    return date.addDays(std::max<int64_t>(days, 1) - 1);
+    p.set(QStringLiteral("datum_ugovora"), Value(date));
+    p.set(QStringLiteral("datum_kraja"), Value(until));
+    p.set(QStringLiteral("idugovora"), Value(contract));
+    p.set(QStringLiteral("vlastito"), Value(ownVehicle));
+    p.set(QStringLiteral("danas"), Value(today));
+}
+
+db::Occupancy rowOccupancy(db::Dataset& row, const QDate& today)
+{
+    return db::occupancy(row.field(QStringLiteral("DATUM_UGOVORA")).asDate(), row.field(QStringLiteral("KOL_DANA")).asInt(),
+                         row.field(QStringLiteral("DATUM_ZAVRSETKA")).asDate(), today);
 }
 
 QStringList priceLookupSql()
@@ -367,26 +376,32 @@ void ContractCharges::RefreshVehiclesAndPrice()
     }
     Running running(inRefresh_);
     if (!running || !row_ || !row_->isActive() || row_->isEmpty()) return;
+    const QDate now = today();
     const QDate date = row_->field(QStringLiteral("DATUM_UGOVORA")).asDate();
-    const QDate end = rentalEnd(date, integer("KOL_DANA"), row_->field(QStringLiteral("DATUM_ZAVRSETKA")).asDate());
+    const db::Occupancy occ = rowOccupancy(*row_, now);
+    // a stored contract's own vehicle stays listed while it is as saved
+    const int64_t own = storedPrice_ && currentKey() == storedKey_ ? storedKey_.vehicle : 0;
+    const db::Field& chosen = row_->field(QStringLiteral("IDVOZILA"));
+    const bool wasListed = !chosen.isNull() && !vehicleText().isEmpty();
     vehicles_.close();
-    vehicles_.setParam(QStringLiteral("datum_ugovora"), Value(date));
-    vehicles_.setParam(QStringLiteral("datum_kraja"), Value(end));
-    vehicles_.setParam(QStringLiteral("idugovora"), Value(integer("IDUGOVORA")));
+    bindFreeVehicles(vehicles_.params(), date, occ.until, integer("IDUGOVORA"), own, now);
     vehicles_.open();
     listReads_.noteRead();
-    // one warning for one period: the refreshes that follow one user action (or the window
-    // becoming active again after the warning itself) do not repeat it
-    if (vehicles_.isEmpty() && windowActive_ && windowActive_()) {
-        const std::pair<QDate, QDate> period{date, end};
-        if (warnedPeriod_ != period) {
-            warnedPeriod_ = period;
-            warn(QStringLiteral("Pozor! Za datum dokumenta: ") + shortDate(date) + QStringLiteral(" nema slobodnih vozila!"));
+    listedFor_ = {date, occ.until};
+    const bool active = windowActive_ && windowActive_();
+    if (active) {
+        // the chosen vehicle dropped out: say why, in the warning of an empty list when there is one
+        QString dropped;
+        if (wasListed && vehicleText().isEmpty() && writable()) {
+            const std::tuple<int64_t, QDate, QDate> key{chosen.asInt(), date, occ.until};
+            if (droppedTold_ != key) {
+                droppedTold_ = key;
+                dropped = unavailableReason(chosen.asInt(), date, occ.until);
+            }
         }
-    } else if (!vehicles_.isEmpty()) {
-        warnedPeriod_.reset();
+        if (!warnNoVehicles(dropped) && !dropped.isEmpty()) warn(dropped);
+        checkInsurance(date);
     }
-    if (windowActive_ && windowActive_()) checkInsurance(date);
     if (!writable()) return;
     if (storedPrice_) {
         if (currentKey() == storedKey_) {
@@ -401,6 +416,91 @@ void ContractCharges::RefreshVehiclesAndPrice()
         loadPending_ = false;
     }
     LookUpPrice();
+}
+
+QString ContractCharges::noVehiclesText(const QDate& date, const QDate& until, bool dayFree)
+{
+    if (!dayFree) return QStringLiteral("Pozor! Nema slobodnih vozila za datum dokumenta: ") + shortDate(date);
+    QString text = QStringLiteral("Pozor! Na datum dokumenta ") + shortDate(date) +
+                   QStringLiteral(" ima slobodnih vozila, ali nijedno nije slobodno za cijeli najam");
+    if (until != db::noEnd()) return text + QStringLiteral(" do povratka ") + shortDate(until);
+    return text + QStringLiteral(": planirani povratak je prošao, pa ugovor drži vozilo do povratka.");
+}
+
+bool ContractCharges::warnNoVehicles(const QString& also)
+{
+    if (!vehicles_.isActive() || !vehicles_.isEmpty()) {
+        if (vehicles_.isActive()) warnedNoVehicles_.reset();
+        return false;
+    }
+    const auto [date, until] = listedFor_;
+    // is any car free on the day itself?
+    bool dayFree = false;
+    if (until > date.addDays(1)) {
+        db::Statement s(connection_, read_);
+        s.sql() = freeVehiclesSql();
+        bindFreeVehicles(s.params(), date, date.addDays(1), integer("IDUGOVORA"), 0, today());
+        s.execQuery();
+        dayFree = !s.eof();
+        s.close();
+    }
+    // once for a date: a change of the days alone does not repeat it
+    const std::pair<QDate, bool> key{date, dayFree};
+    if (warnedNoVehicles_ == key && also.isEmpty()) return true;
+    warnedNoVehicles_ = key;
+    QString text = noVehiclesText(date, until, dayFree);
+    if (!also.isEmpty()) text += QLatin1Char('\n') + also;
+    warn(text);
+    return true;
+}
+
+void ContractCharges::activated()
+{
+    if (!row_ || !row_->isActive() || row_->isEmpty()) return;
+    warnNoVehicles();
+}
+
+QStringList ContractCharges::unavailableSql()
+{
+    return {
+        QStringLiteral("select v.marka, v.tip, v.aktivno,"),
+        QStringLiteral("  (select first 1 r.regoznaka from regoz r where r.idvozila = v.idvozila"),
+        QStringLiteral("     order by r.vrijedi_do desc, r.vrijedi_od desc) as regoznaka,"),
+        QStringLiteral("  (select count(*) from regoz r where r.idvozila = v.idvozila"),
+        QStringLiteral("     and :datum between r.vrijedi_od and r.vrijedi_do) as registrirano,"),
+        QStringLiteral("  (select first 1 u.broj_ugovora from ugovori u where u.idvozila = v.idvozila"),
+        QStringLiteral("     and u.idugovora <> :idugovora and ") +
+            db::occupiesSql(QStringLiteral("u"), QStringLiteral(":datum"), QStringLiteral(":datum_kraja"), QStringLiteral(":danas")),
+        QStringLiteral("     order by u.datum_ugovora) as ugovor"),
+        QStringLiteral("from vozila v where v.idvozila = :idvozila"),
+    };
+}
+
+QString ContractCharges::unavailableReason(int64_t vehicle, const QDate& date, const QDate& until)
+{
+    db::Statement s(connection_, read_);
+    s.sql() = unavailableSql();
+    s.setParam(QStringLiteral("idvozila"), Value(vehicle));
+    s.setParam(QStringLiteral("datum"), Value(date));
+    s.setParam(QStringLiteral("datum_kraja"), Value(until));
+    s.setParam(QStringLiteral("idugovora"), Value(row_ && row_->isActive() && !row_->isEmpty() ? integer("IDUGOVORA") : int64_t(0)));
+    s.setParam(QStringLiteral("danas"), Value(today()));
+    s.execQuery();
+    if (s.eof()) return QString();
+    QString name = s.field(QStringLiteral("REGOZNAKA")).toString().trimmed();
+    if (name.isEmpty()) name = s.field(QStringLiteral("MARKA")).toString().trimmed() + QLatin1Char(' ') +
+                               s.field(QStringLiteral("TIP")).toString().trimmed();
+    const bool active = s.field(QStringLiteral("AKTIVNO")).toString() == QLatin1String("DA");
+    const bool registered = s.field(QStringLiteral("REGISTRIRANO")).toInt() > 0;
+    const QString other = s.field(QStringLiteral("UGOVOR")).toString().trimmed();
+    s.close();
+    if (!active) return QStringLiteral("Vozilo ") + name + QStringLiteral(" nije aktivno.");
+    if (!registered)
+        return QStringLiteral("Vozilo ") + name + QStringLiteral(" nema valjanu registraciju za datum ") + shortDate(date);
+    if (!other.isEmpty())
+        return QStringLiteral("Vozilo ") + name + QStringLiteral(" nije slobodno u tom razdoblju: drži ga ugovor broj ") +
+               other + QLatin1Char('.');
+    return QString();
 }
 
 void ContractCharges::withOneRefresh(const std::function<void()>& assignments)
@@ -622,6 +722,39 @@ void ContractCharges::checkInsurance(const QDate& date)
     insuranceChecked_ = key;
     const QString problem = insuranceProblem(key.first, key.second);
     if (!problem.isEmpty()) warn(problem);
+}
+
+QStringList ContractCharges::customerOverdueSql()
+{
+    return {
+        QStringLiteral("select first 1 u.broj_ugovora, u.datum_ugovora, u.kol_dana, v.marka, v.tip,"),
+        QStringLiteral("  (select first 1 r.regoznaka from regoz r where r.idvozila = v.idvozila"),
+        QStringLiteral("     order by r.vrijedi_do desc, r.vrijedi_od desc) as regoznaka"),
+        QStringLiteral("from ugovori u join vozila v on v.idvozila = u.idvozila"),
+        QStringLiteral("where u.idkorisnika = :idkorisnika and u.idugovora <> :idugovora"),
+        QStringLiteral("  and ") + db::overdueSql(QStringLiteral("u"), QStringLiteral(":danas")),
+        QStringLiteral("order by u.datum_ugovora"),
+    };
+}
+
+QString ContractCharges::customerOverdueProblem(int64_t customer, const QString& name)
+{
+    db::Statement s(connection_, read_);
+    s.sql() = customerOverdueSql();
+    s.setParam(QStringLiteral("idkorisnika"), Value(customer));
+    s.setParam(QStringLiteral("idugovora"), Value(row_ && row_->isActive() && !row_->isEmpty() ? integer("IDUGOVORA") : int64_t(0)));
+    s.setParam(QStringLiteral("danas"), Value(today()));
+    s.execQuery();
+    if (s.eof()) return QString();
+    QString vehicle = s.field(QStringLiteral("REGOZNAKA")).toString().trimmed();
+    if (vehicle.isEmpty()) vehicle = s.field(QStringLiteral("MARKA")).toString().trimmed() + QLatin1Char(' ') +
+                                     s.field(QStringLiteral("TIP")).toString().trimmed();
+    const QString number = s.field(QStringLiteral("BROJ_UGOVORA")).toString().trimmed();
+    const QDate planned = db::plannedReturn(s.field(QStringLiteral("DATUM_UGOVORA")).toDate(),
+                                            s.field(QStringLiteral("KOL_DANA")).toInt());
+    s.close();
+    return QStringLiteral("Pozor! Korisnik ") + name.trimmed() + QStringLiteral(" nije vratio vozilo ") + vehicle +
+           QStringLiteral(" (ugovor broj ") + number + QStringLiteral("), čiji je povratak bio planiran ") + shortDate(planned);
 }
 
 QString ContractCharges::priceProblem()

@@ -16,6 +16,8 @@
 // Each assignment to a stored column runs ComputeTotals and then the column's own
 // operation, synchronously inside the assignment.
 #include "db/dataset.h"
+#include "db/occupancy.h"
+#include "db/statement.h"
 #include "framework/activationreads.h"
 #include <QDate>
 #include <QDateTime>
@@ -23,6 +25,7 @@
 #include <QPointer>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 class QWidget;
 namespace db { class TDataModule1; }
@@ -35,9 +38,13 @@ const QStringList& contractColumns();
 QStringList contractRowSql();
 // The free-vehicle query and the price lookup, line by line.
 QStringList freeVehiclesSql();
-// The last day a contract keeps its vehicle: its return date when it has one, else the last
-// of its `days` days (at least one).
-QDate rentalEnd(const QDate& date, int64_t days, const QDate& returned);
+// Sets the free-vehicle query's parameters: a rental from `date` up to (not including) `until`,
+// of the contract `contract` (0: a new one), whose stored vehicle `ownVehicle` stays listed
+// (0: none), seen on `today`.
+void bindFreeVehicles(db::Params& p, const QDate& date, const QDate& until, int64_t contract, int64_t ownVehicle,
+                      const QDate& today);
+// The days the contract row holds its vehicle, by the occupancy rule.
+db::Occupancy rowOccupancy(db::Dataset& row, const QDate& today);
 QStringList priceLookupSql();
 
 // Sets up the dataset of the contract row: its statement, the display-only values
@@ -89,7 +96,16 @@ public:
     // once for one period (forgetWarnings() at a new showing lets it be shown again).
     void setWindowActive(std::function<bool()> isActive) { windowActive_ = std::move(isActive); }
     void setDialogParent(QWidget* parent) { dialogParent_ = parent; }
-    void forgetWarnings() { warnedPeriod_.reset(); }
+    // The day the occupancy rule sees the contracts on: the workstation's date unless a test sets one.
+    void setToday(std::function<QDate()> today) { today_ = std::move(today); }
+    QDate today() const { return today_ ? today_() : QDate::currentDate(); }
+    void forgetWarnings()
+    {
+        warnedNoVehicles_.reset();
+        droppedTold_.reset();
+    }
+    // The window became active without reading the list again: an empty list is warned of now.
+    void activated();
 
     db::Dataset& row() { return *row_; }
     // The free-vehicle list (IBQueryVozila) and the price lookup (IBQueryCjenik), on `read`.
@@ -143,6 +159,18 @@ public:
     QString insuranceProblem(int64_t vehicle, const QDate& date);
     static QStringList insuranceSql();
 
+    // Why `vehicle` cannot be rented from `date` up to `until` (not including): it is not
+    // active, has no registration valid on the date, or another contract holds it (its number
+    // named). Empty when it can.
+    QString unavailableReason(int64_t vehicle, const QDate& date, const QDate& until);
+    static QStringList unavailableSql();
+    // The warning when the customer has a car out overdue (name, plate, contract number); empty
+    // when not. It never refuses anything.
+    QString customerOverdueProblem(int64_t customer, const QString& name);
+    static QStringList customerOverdueSql();
+    // The no-free-vehicle warning: none free on the day itself, or none for the whole rental.
+    static QString noVehiclesText(const QDate& date, const QDate& until, bool dayFree);
+
 private:
     struct PriceKey {
         bool operator==(const PriceKey&) const = default;
@@ -160,6 +188,8 @@ private:
     db::Decimal servicesSum();
     void bindColumn(const QString& column);
     void checkInsurance(const QDate& date);
+    // Warns (once for a date and kind) when the list is empty, with `also` as a second line.
+    bool warnNoVehicles(const QString& also = QString());
 
     QPointer<db::Dataset> row_;
     db::Connection* connection_;
@@ -167,12 +197,15 @@ private:
     db::Dataset vehicles_;
     db::Dataset price_;
     std::function<bool()> windowActive_;
+    std::function<QDate()> today_;
     QWidget* dialogParent_ = nullptr;
     QMetaObject::Connection resetConnection_;
     bool attached_ = false;
     bool wasActive_ = false;
     bool assigningKey_ = false;
-    std::optional<std::pair<QDate, QDate>> warnedPeriod_;   // the no-vehicle warning shown for it
+    std::pair<QDate, QDate> listedFor_;   // the rental the list was read for: its date and end
+    std::optional<std::pair<QDate, bool>> warnedNoVehicles_;   // the no-vehicle warning shown: date, day free
+    std::optional<std::tuple<int64_t, QDate, QDate>> droppedTold_;   // the vehicle that dropped out, told
     std::optional<std::pair<int64_t, QDate>> insuranceChecked_;   // vehicle and date checked last
 
     // a stored contract's own price

@@ -1,6 +1,8 @@
 #include "contracts/contractstore.h"
 #include "contracts/charges.h"
 #include "db/error.h"
+#include "db/occupancy.h"
+#include <algorithm>
 
 using db::Value;
 
@@ -72,13 +74,12 @@ QStringList contractDeleteSql()
 
 QStringList overlapCheckSql()
 {
-    // "+ 0": the vehicle's few hundred contracts are read through its key, not the whole date
-    // index up to the rental's end in date order (first 1 ... order by would walk it)
-    return {QStringLiteral("select first 1 BROJ_UGOVORA from UGOVORI"),
+    // the vehicle's contracts up to the rental's end, read through IX_UGOVORI_VOZILO_DATUM
+    return {QStringLiteral("select BROJ_UGOVORA from UGOVORI"),
             QStringLiteral("where IDVOZILA = :IDVOZILA and IDUGOVORA <> :IDUGOVORA"),
-            QStringLiteral("and DATUM_UGOVORA + 0 <= :DATUM_KRAJA"),
-            QStringLiteral("and (DATUM_ZAVRSETKA >= :DATUM_UGOVORA or DATUM_ZAVRSETKA is null)"),
-            QStringLiteral("order by DATUM_UGOVORA + 0")};
+            QStringLiteral("and ") + db::occupiesSql(QStringLiteral("UGOVORI"), QStringLiteral(":DATUM_UGOVORA"),
+                                                     QStringLiteral(":DATUM_KRAJA"), QStringLiteral(":DANAS")),
+            QStringLiteral("order by DATUM_UGOVORA, IDUGOVORA")};
 }
 
 void prepareContractWrites(db::Dataset& row)
@@ -98,14 +99,41 @@ QString ContractStore::doubleBookingText(const QString& otherNumber)
 
 QString ContractStore::changedElsewhereText()
 {
-    return QStringLiteral("Ugovor je u međuvremenu promijenio ili obrisao drugi korisnik.\n"
+    return QStringLiteral("Ugovor je u međuvremenu promijenio drugi korisnik.\n"
                           "Promjene nisu spremljene; zatvorite ugovor i otvorite ga ponovo.");
+}
+
+QString ContractStore::deletedElsewhereText()
+{
+    return QStringLiteral("Ugovor je u međuvremenu obrisan na drugom radnom mjestu.\n"
+                          "Promjene nisu spremljene; ugovor se zatvara.");
 }
 
 QString ContractStore::busyText()
 {
     return QStringLiteral("Drugi korisnik upravo sprema ugovor za isto vozilo ili isti ugovor.\n"
                           "Promjene nisu spremljene; pokušajte ponovo za trenutak.");
+}
+
+QString ContractStore::returnBeforeDateText()
+{
+    return QStringLiteral("Polje \"Datum povratka\" ne smije biti prije datuma iznajmljivanja: "
+                          "vozilo se ne može vratiti prije nego što je iznajmljeno.");
+}
+
+QString ContractStore::returnInFutureText()
+{
+    return QStringLiteral("Polje \"Datum povratka\" ne smije biti nakon današnjeg dana: "
+                          "povratak se upisuje kad se vozilo vrati.");
+}
+
+QString ContractStore::lateReturnText(const QStringList& numbers)
+{
+    return QStringLiteral("Ugovor je spremljen. Vozilo je vraćeno kasnije od planiranog i preklapa se s ") +
+           (numbers.size() == 1 ? QStringLiteral("ugovorom broj ") : QStringLiteral("ugovorima broj ")) +
+           numbers.join(QStringLiteral(", ")) +
+           QStringLiteral(".\nTo vozilo ne može ići na oba najma: ugovoru koji slijedi dodijelite drugo vozilo ili "
+                          "promijenite njegov datum. Preklapanje je navedeno u \"Upozorenjima\" dok se ne razriješi.");
 }
 
 void ContractStore::rememberRead()
@@ -115,21 +143,50 @@ void ContractStore::rememberRead()
     hasRead_ = true;
 }
 
-QString ContractStore::overlappingContract()
+QStringList ContractStore::clashingContracts(const db::Occupancy& rental, int limit)
 {
-    const QDate date = row_.value(QStringLiteral("DATUM_UGOVORA")).toDate();
-    const QDate end = rentalEnd(date, row_.value(QStringLiteral("KOL_DANA")).toInt(),
-                                row_.value(QStringLiteral("DATUM_ZAVRSETKA")).toDate());
     db::Statement s(row_.connection(), row_.transaction());
     s.sql() = overlapCheckSql();
     s.setParam(QStringLiteral("IDVOZILA"), row_.value(QStringLiteral("IDVOZILA")));
     s.setParam(QStringLiteral("IDUGOVORA"), Value(row_.value(QStringLiteral("IDUGOVORA")).toInt()));
-    s.setParam(QStringLiteral("DATUM_KRAJA"), Value(end));
-    s.setParam(QStringLiteral("DATUM_UGOVORA"), Value(date));
-    s.execQuery();
-    const QString other = s.eof() ? QString() : s.column(0).toString();
+    s.setParam(QStringLiteral("DATUM_UGOVORA"), Value(rental.from));
+    s.setParam(QStringLiteral("DATUM_KRAJA"), Value(rental.until));
+    s.setParam(QStringLiteral("DANAS"), Value(today()));
+    QStringList numbers;
+    for (s.execQuery(); !s.eof() && (limit <= 0 || numbers.size() < limit); s.next())
+        numbers << s.column(0).toString().trimmed();
     s.close();
-    return other;
+    return numbers;
+}
+
+QString ContractStore::overlappingContract()
+{
+    const QStringList n = clashingContracts(bookedOccupancy(), 1);
+    return n.isEmpty() ? QString() : n.first();
+}
+
+// The rental as booked: from its date for its days while open (on without end once overdue);
+// a returned one up to its return, but no further than its planned return: what a late return
+// adds is recorded, not refused.
+db::Occupancy ContractStore::bookedOccupancy()
+{
+    const QDate date = row_.value(QStringLiteral("DATUM_UGOVORA")).toDate();
+    const int64_t days = row_.value(QStringLiteral("KOL_DANA")).toInt();
+    db::Occupancy o = actualOccupancy();
+    if (!row_.value(QStringLiteral("DATUM_ZAVRSETKA")).isNull())
+        o.until = std::max(std::min(o.until, db::plannedReturn(date, days)), date.addDays(1));
+    return o;
+}
+
+db::Occupancy ContractStore::actualOccupancy()
+{
+    return db::occupancy(row_.value(QStringLiteral("DATUM_UGOVORA")).toDate(), row_.value(QStringLiteral("KOL_DANA")).toInt(),
+                         row_.value(QStringLiteral("DATUM_ZAVRSETKA")).toDate(), today());
+}
+
+QDate ContractStore::today() const
+{
+    return today_ ? today_() : QDate::currentDate();
 }
 
 bool ContractStore::occupancyChanged()
@@ -137,9 +194,23 @@ bool ContractStore::occupancyChanged()
     auto asRead = [this](const char* c) { return asRead_[size_t(contractColumns().indexOf(QLatin1String(c)))]; };
     for (const char* c : {"IDVOZILA", "DATUM_UGOVORA", "KOL_DANA"})
         if (!(row_.value(QLatin1String(c)) == asRead(c))) return true;
-    // a return date records what happened (also a late return) and is never refused; a rental
-    // opened again is checked like a new one
+    // a rental opened again is checked like a new one
     return row_.value(QStringLiteral("DATUM_ZAVRSETKA")).isNull() && !asRead("DATUM_ZAVRSETKA").isNull();
+}
+
+bool ContractStore::returnChanged()
+{
+    if (!hasRead_) return true;
+    const Value& read = asRead_[size_t(contractColumns().indexOf(QStringLiteral("DATUM_ZAVRSETKA")))];
+    return !(row_.value(QStringLiteral("DATUM_ZAVRSETKA")) == read);
+}
+
+ContractStore::Result ContractStore::refusal(Outcome o, const QString& text)
+{
+    Result r;
+    r.outcome = o;
+    r.message = text;
+    return r;
 }
 
 ContractStore::Result ContractStore::refuse(Outcome o, const QString& text)
@@ -162,8 +233,16 @@ ContractStore::Result ContractStore::save(const std::function<void()>& drawKey)
     // it keeps the key it was given then
     const bool firstPost = row_.state() == db::Dataset::State::Insert;
     const bool inserting = firstPost || row_.rowStatus() == db::Dataset::RowStatus::Inserted;
+    // a return date that is written now: not before the rental began, not after today
+    const QDate returned = row_.value(QStringLiteral("DATUM_ZAVRSETKA")).toDate();
+    const bool returnWritten = returned.isValid() && (inserting || !hasRead_ || returnChanged());
+    if (returnWritten && returned < row_.value(QStringLiteral("DATUM_UGOVORA")).toDate())
+        return refusal(Outcome::BadReturnDate, returnBeforeDateText());
+    if (returnWritten && returned > today()) return refusal(Outcome::BadReturnDate, returnInFutureText());
+
     if (db::Transaction* t = row_.transaction(); t && !t->isActive()) t->start();
     exec(row_, kSavepoint);
+    Result result;
     try {
         // two workstations booking one vehicle meet at its row
         exec(row_, QStringLiteral("select IDVOZILA from VOZILA where IDVOZILA = :IDVOZILA with lock"),
@@ -173,18 +252,23 @@ ContractStore::Result ContractStore::save(const std::function<void()>& drawKey)
             s.setSql(QStringLiteral("select * from UGOVORI where IDUGOVORA = :IDUGOVORA with lock"));
             s.setParam(QStringLiteral("IDUGOVORA"), asRead_[size_t(contractColumns().indexOf(QStringLiteral("IDUGOVORA")))]);
             s.execQuery();
-            bool same = !s.eof();
+            const bool gone = s.eof();
+            bool same = !gone;
             for (int i = 0; same && i < contractColumns().size(); ++i)
                 same = s.field(contractColumns()[i]) == asRead_[size_t(i)];
             s.close();
+            if (gone) return refuse(Outcome::DeletedElsewhere, deletedElsewhereText());
             if (!same) return refuse(Outcome::ChangedElsewhere, changedElsewhereText());
         }
-        // a stored contract whose vehicle and days stay as they were keeps its place: what
-        // was booked around it since was checked when that was saved
+        // the rental as booked may not clash with another; a stored contract whose vehicle and
+        // days stay as they were keeps its place: what was booked around it since was checked
+        // when that was saved
         if (inserting || !hasRead_ || occupancyChanged()) {
             const QString other = overlappingContract();
             if (!other.isNull()) return refuse(Outcome::DoubleBooking, doubleBookingText(other));
         }
+        // a late return records what happened: saved, and the contracts it runs into named
+        if (returnWritten) result.clashes = clashingContracts(actualOccupancy());
     } catch (const db::DbError& e) {
         if (e.isLockConflict()) return refuse(Outcome::Busy, busyText());
         refuse(Outcome::Busy, QString());
@@ -201,7 +285,8 @@ ContractStore::Result ContractStore::save(const std::function<void()>& drawKey)
         if (row_.isActive() && !row_.isEmpty() && row_.state() == db::Dataset::State::Browse) row_.edit();
         throw;
     }
-    return Result{};
+    if (!result.clashes.isEmpty()) result.message = lateReturnText(result.clashes);
+    return result;
 }
 
 void ContractStore::remove()

@@ -1,6 +1,7 @@
 #include "contracts/raspored.h"
 #include "contracts/ugovorunos.h"
 #include "db/datamodule.h"
+#include "db/occupancy.h"
 #include "framework/datepicker.h"
 #include "framework/formlayout.h"
 #include "framework/guard.h"
@@ -51,16 +52,11 @@ QLabel* swatch(QWidget* parent, const QColor& colour, bool hatched)
 
 RentalSpan rentalSpan(const QDate& date, int64_t days, const QDate& returned, const QDate& today)
 {
+    const db::Occupancy o = db::occupancy(date, days, returned, today);
     RentalSpan s;
-    s.from = date;
-    if (returned.isValid()) {
-        s.to = std::max(returned, date);
-        s.state = RentalState::Closed;
-        return s;
-    }
-    const QDate planned = date.addDays(std::max<int64_t>(days, 1) - 1);
-    s.to = date <= today ? std::max(planned, today) : planned;
-    s.state = date.addDays(days) < today ? RentalState::Overdue : RentalState::Open;
+    s.from = o.from;
+    s.to = o.overdue ? db::noEnd() : o.until.addDays(-1);
+    s.state = returned.isValid() ? RentalState::Closed : o.overdue ? RentalState::Overdue : RentalState::Open;
     return s;
 }
 
@@ -154,9 +150,13 @@ QString TRasporedView::toolTipFor(int bar) const
     case RentalState::Closed: state = QStringLiteral("zatvoren, vraćeno ") + shortDate(b.returned); break;
     case RentalState::Overdue: state = QStringLiteral("kasni, povratak bio planiran ") + shortDate(b.date.addDays(b.days)); break;
     }
-    return QStringLiteral("Ugovor %1\nKorisnik: %2\nOd %3 do %4 (%5)\nUkupno: %6")
-        .arg(b.number.trimmed(), b.customer, shortDate(b.span.from), shortDate(b.span.to), state,
-             b.total.format(QStringLiteral("###,###,##0.00")));
+    const QString to = b.span.state == RentalState::Overdue ? QStringLiteral("povratka") : shortDate(b.span.to);
+    QString text = QStringLiteral("Ugovor %1\nKorisnik: %2\nOd %3 do %4 (%5)\nUkupno: %6")
+                       .arg(b.number.trimmed(), b.customer, shortDate(b.span.from), to, state,
+                            b.total.format(QStringLiteral("###,###,##0.00")));
+    if (!b.clashesWith.isEmpty())
+        text += QStringLiteral("\nPREKLAPANJE s ugovorom broj ") + b.clashesWith.join(QStringLiteral(", "));
+    return text;
 }
 
 bool TRasporedView::viewportEvent(QEvent* e)
@@ -277,6 +277,12 @@ void TRasporedView::paintRow(QPainter& p, int r, int y, int dw)
         p.setPen(colour.darker(150));
         p.setBrush(Qt::NoBrush);
         p.drawRect(rect.adjusted(0, 0, -1, -1));
+        // two contracts holding the car at once: cross-hatched, with a thick frame
+        if (!bar.clashesWith.isEmpty()) {
+            p.fillRect(rect, QBrush(clashColour(), Qt::DiagCrossPattern));
+            p.setPen(QPen(clashColour(), 2));
+            p.drawRect(rect.adjusted(1, 1, -1, -1));
+        }
         const QString name = p.fontMetrics().elidedText(bar.customer, Qt::ElideRight, rect.width() - 6);
         if (name.size() <= 2) continue;
         // white on the bar's colour, dark on the hatching
@@ -314,9 +320,9 @@ QStringList TFRaspored::registrationsSql()
             QStringLiteral("where regoz.vrijedi_od <= :zadnji and regoz.vrijedi_do >= :prvi")};
 }
 
-// Every contract that holds its vehicle on a day of the month: dated on or before the month's
-// last day and returned on or after its first day, or not returned at all (an open rental
-// holds its vehicle up to today). The engine reads them by the return-date index (the returns
+// Every contract that may hold its vehicle on a day of the month: dated on or before the
+// month's last day and returned on or after its first day, or not returned at all; the
+// occupancy rule then says which days it holds. The engine reads them by the return-date index (the returns
 // from the month on, and the open rentals); "+ 0" keeps it from also reading the contract-date
 // index up to the month's end, which for a recent month is nearly the whole table.
 QStringList TFRaspored::contractsSql()
@@ -425,6 +431,7 @@ QWidget* TFRaspored::buildLegend(QWidget* parent)
         {TRasporedView::stateColour(RentalState::Open), true, "planiran (nakon danas)"},
         {TRasporedView::stateColour(RentalState::Overdue), false, "kasni"},
         {TRasporedView::stateColour(RentalState::Closed), false, "zatvoren"},
+        {TRasporedView::clashColour(), true, "preklapanje"},
         {TRasporedView::unregisteredColour(), false, "bez registracije"},
         {TRasporedView::todayColour(), false, "danas"},
     };
@@ -507,12 +514,22 @@ void TFRaspored::ReadMonth(const QDate& day)
         b.total = contracts_.column(6).toDecimal();
         b.customer = contracts_.column(7).toString();
         b.span = rentalSpan(b.date, b.days, b.returned, m.today);
+        b.occupancy = db::occupancy(b.date, b.days, b.returned, m.today);
         if (!b.date.isValid() || b.span.to < m.first || b.span.from > last) continue;
         b.firstDay = int(m.first.daysTo(std::max(b.span.from, m.first)));
         b.lastDay = int(m.first.daysTo(std::min(b.span.to, last)));
         m.bars.push_back(std::move(b));
     }
     contracts_.close();
+
+    // contracts of one vehicle that clash by the occupancy rule are marked on both bars
+    for (size_t i = 0; i < m.bars.size(); ++i)
+        for (size_t j = i + 1; j < m.bars.size(); ++j) {
+            TimelineBar &x = m.bars[i], &y = m.bars[j];
+            if (x.row != y.row || !db::clash(x.occupancy, y.occupancy)) continue;
+            x.clashesWith << y.number.trimmed();
+            y.clashesWith << x.number.trimmed();
+        }
 
     // each row's bars by date
     std::vector<int> order(m.bars.size());

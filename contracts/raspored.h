@@ -2,10 +2,11 @@
 // TFRaspored "Raspored vozila": the availability timeline of one month. The active fleet as
 // rows (the vehicle overview's filter "Samo aktivna"), the days of the month as columns with
 // today marked, each contract a bar from its date to its return date, or, while it is open, to
-// its planned end (date + days − 1) and on to today when it is overdue; the days after today
-// are hatched. Bars are coloured by state (open, closed, overdue) and carry the customer's name
-// where it fits; the tooltip gives number, customer, dates and total. Days without a valid
-// registration are greyed.
+// its planned end (date + days − 1); an overdue one (still out after its planned return) runs
+// on to the month's end. The days after today are hatched. Bars are coloured by state (open,
+// closed, overdue) and carry the customer's name where it fits; two contracts that hold one
+// car at once are cross-hatched. The tooltip gives number, customer, dates, total and the
+// clash. Days without a valid registration are greyed.
 //
 // A double-click on a bar opens the contract; on an empty day a new contract for that vehicle
 // and date (the vehicle chosen when it is free by the free-vehicle rule). The month is read
@@ -15,6 +16,7 @@
 //   timeline->setEditor(contractEditor);
 //   timeline->showMonth(QDate::currentDate());
 #include "db/decimal.h"
+#include "db/occupancy.h"
 #include "db/statement.h"
 #include <QAbstractScrollArea>
 #include <QDate>
@@ -40,10 +42,9 @@ struct RentalSpan {
     QDate from, to;
     RentalState state = RentalState::Open;
 };
-// From the contract date to the return date when the vehicle came back; while open, to the
-// planned end (date + days − 1, at least the date) and, once today is reached, on to today:
-// the vehicle is out until it comes back. Open and overdue when date + days is before today
-// (the planned return has passed).
+// The days the occupancy rule gives a contract, last day included: from its date to the day
+// before its return (at least its date), or while open to the day before its planned return;
+// an overdue one (open, planned return passed) without end (db::noEnd()).
 RentalSpan rentalSpan(const QDate& date, int64_t days, const QDate& returned, const QDate& today);
 
 // One month of the timeline, as read.
@@ -55,6 +56,8 @@ struct TimelineBar {
     int64_t days = 0;
     db::Decimal total;
     RentalSpan span;
+    db::Occupancy occupancy;
+    QStringList clashesWith;         // numbers of the contracts that hold the car on a day of this one
     int firstDay = 0, lastDay = 0;   // within the month, from 0
 };
 struct TimelineRow {
@@ -83,6 +86,7 @@ public:
     static QColor stateColour(RentalState s);
     static QColor unregisteredColour() { return QColor(200, 200, 200); }
     static QColor todayColour() { return QColor(255, 244, 190); }
+    static QColor clashColour() { return QColor(20, 20, 20); }
 
     int dayWidth() const;
     // The rectangle of a day of a row in viewport coordinates (scrolled), and what is under a point.

@@ -80,11 +80,12 @@ QStringList TFUgovoriPregled::listSql()
 {
     QStringList sql = {QStringLiteral("select"),
             QStringLiteral("korisnici.naziv_korisnika,")};
+    // without a valid plate the text starts with the make, not with the plate's blanks
     QStringList plate = db::contractPlateSql();
     plate.first().prepend(QStringLiteral("coalesce("));
-    plate.last().append(QStringLiteral(", '')"));
+    plate.last().append(QStringLiteral(" || CAST('  ' as char(1)), '')"));
     return sql << plate << QStringList{
-            QStringLiteral("  || CAST('  ' as char(1)) || vozila.marka || CAST('  ' as char(1)) || vozila.tip as vozilo,"),
+            QStringLiteral("  || vozila.marka || CAST('  ' as char(1)) || vozila.tip as vozilo,"),
             QStringLiteral("ugovori.*"),
             QStringLiteral("from ugovori"),
             QStringLiteral("join vozila on vozila.idvozila=ugovori.idvozila"),

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using db::Decimal;
 using db::Value;
@@ -188,6 +189,11 @@ void TFUgovorUnos::buildTop(QVBoxLayout* page)
 
     fw::connectGuarded(DATUM_UGOVORA, &fw::TPickerBase::changed, this, [this] {
         EnsureEditing();
+        // the due date follows the date of a new contract while it is still the default
+        if (Tag == -1 && VALUTA->value() == valutaDefault_) {
+            valutaDefault_ = defaultValuta(DATUM_UGOVORA->value());
+            VALUTA->setValue(valutaDefault_);
+        }
         IBQuery1.setValue(QStringLiteral("DATUM_UGOVORA"), DATUM_UGOVORA->value());
     });
     // the return date goes into the row when saving; a change only keeps the row edited
@@ -448,6 +454,8 @@ void TFUgovorUnos::FormShow()
             IBQuery1.append();
             if (preset_) {
                 DATUM_UGOVORA->setValue(preset_->date);
+                valutaDefault_ = defaultValuta(preset_->date);
+                VALUTA->setValue(valutaDefault_);
                 IBQuery1.setValue(QStringLiteral("DATUM_UGOVORA"), Value(preset_->date));
             }
         });
@@ -456,6 +464,7 @@ void TFUgovorUnos::FormShow()
         OpenContract();
     }
     BROJ_UGOVORA->setFocus(Qt::OtherFocusReason);   // enabled now that the row is open
+    rememberInput();
 }
 
 // The row `id` (none for -1) with the customers beside it; the transaction starts with it.
@@ -474,7 +483,8 @@ void TFUgovorUnos::newContractDefaults()
         const QDate today = QDate::currentDate();
         DATUM_UGOVORA->setValue(today);
         if (charges) charges->newContractDefaults(DATUM_UGOVORA->value());
-        VALUTA->setValue(today.addDays(14));
+        valutaDefault_ = defaultValuta(today);
+        VALUTA->setValue(valutaDefault_);
         DATUM_ZAVRSETKA->setValue(today, true);
         VALUTA_OSTECENJA->setValue(today, true);
         SatiOd->setEmptyWith(today, QTime(8, 0));
@@ -500,7 +510,12 @@ int TFUgovorUnos::newContractFor(const QDate& date, int vehicle, const QString& 
 QString TFUgovorUnos::notFreeText(const QString& vehicleName, const QDate& date)
 {
     return QStringLiteral("Pozor! Vozilo ") + vehicleName + QStringLiteral(" nije slobodno za datum ") +
-           QLocale().toString(date, QLocale::ShortFormat) + QStringLiteral("!");
+           QLocale().toString(date, QLocale::ShortFormat);
+}
+
+QDate TFUgovorUnos::defaultValuta(const QDate& contractDate)
+{
+    return std::max(QDate::currentDate(), contractDate).addDays(14);
 }
 
 // The vehicle, when the free vehicles of the preset date (set with the defaults) list it.
@@ -519,8 +534,10 @@ void TFUgovorUnos::applyPreset()
             return;
         }
     }
-    // shown once the window is up (it is being shown now)
-    const QString text = notFreeText(p.vehicleName, p.date);
+    // shown once the window is up (it is being shown now), with the reason: no registration
+    // that day, or the contract that holds the vehicle
+    QString reason = charges->unavailableReason(p.vehicle, p.date, p.date.addDays(1));
+    const QString text = reason.isEmpty() ? notFreeText(p.vehicleName, p.date) : QStringLiteral("Pozor! ") + reason;
     QMetaObject::invokeMethod(this, [this, text] {
         if (isVisible()) fw::guard([&] { fw::dialogs().warning(text, this); });
     }, Qt::QueuedConnection);
@@ -530,7 +547,9 @@ void TFUgovorUnos::OpenContract()
 {
     openRow(Tag);
     if (IBQuery1.isEmpty()) {
-        fw::dialogs().warning(ContractStore::changedElsewhereText(), this);
+        // deleted at another workstation: said plainly, and the editor closes without a new row
+        fw::dialogs().warning(deletedText(), this);
+        QMetaObject::invokeMethod(this, [this] { if (isVisible()) done(QDialog::Rejected); }, Qt::QueuedConnection);
         return;
     }
     // a customer added since the customer list was read: read it again, so the name shows
@@ -578,6 +597,38 @@ void TFUgovorUnos::changeEvent(QEvent* e)
     if (!isActiveWindow()) charges->listReads().noteLeft();
     else if (charges->listReads().activationNeedsRead() && IBQuery1.isActive())
         fw::guard([this] { charges->RefreshVehiclesAndPrice(); });
+    else if (IBQuery1.isActive())
+        fw::guard([this] { charges->activated(); });   // a list read at the showing: its warning now
+}
+
+void TFUgovorUnos::reject()
+{
+    bool ask = false;
+    fw::guard([this, &ask] { ask = hasUnsavedInput(); });
+    if (ask && !fw::dialogs().confirmDefaultNo(QStringLiteral("Odbaciti unesene promjene?"), this)) return;
+    fw::TFRepUnos::reject();
+}
+
+std::vector<Value> TFUgovorUnos::inputState()
+{
+    std::vector<Value> v;
+    if (!IBQuery1.isActive() || IBQuery1.isEmpty()) return v;
+    for (const QString& c : contractColumns()) v.push_back(IBQuery1.value(c));
+    for (fw::TDatePicker* p : {DATUM_UGOVORA, VALUTA, DATUM_ZAVRSETKA, VALUTA_OSTECENJA}) v.push_back(Value(p->value()));
+    return v;
+}
+
+void TFUgovorUnos::rememberInput()
+{
+    pristine_ = inputState();
+}
+
+bool TFUgovorUnos::hasUnsavedInput()
+{
+    if (!IBQuery1.isActive() || IBQuery1.isEmpty()) return false;
+    // what is still being typed counts; a box that cannot take its text holds input too
+    if (!fw::commitInput(this)) return true;
+    return inputState() != pristine_;
 }
 
 void TFUgovorUnos::done(int result)
@@ -596,6 +647,11 @@ void TFUgovorUnos::takeCustomer(int id, const QString& name, const QString& jmbg
     IBQuery1.setValue(QStringLiteral("NAZIV_KORISNIKA"), name);
     IBQuery1.setValue(QStringLiteral("JMBG"), jmbg);
     if (rabat > Decimal(0)) IBQuery1.setValue(QStringLiteral("RABAT_POSTO"), rabat);
+    // a customer with a car out overdue: told, and the user goes on
+    if (charges) {
+        const QString overdue = charges->customerOverdueProblem(id, name);
+        if (!overdue.isEmpty()) fw::dialogs().warning(overdue, this);
+    }
 }
 
 void TFUgovorUnos::BKorisniciClick()
@@ -682,21 +738,21 @@ void TFUgovorUnos::BSnimiClick()
     });
     if (!saved) {
         fw::dialogs().warning(saved.message, this);
+        if (saved.outcome == ContractStore::Outcome::DeletedElsewhere) done(QDialog::Rejected);
+        else if (saved.outcome == ContractStore::Outcome::BadReturnDate) DATUM_ZAVRSETKA->setFocus(Qt::OtherFocusReason);
         return;
     }
     const int id = IBQuery1.value(QStringLiteral("IDUGOVORA")).toInt32();
-    db::Transaction* t = IBQuery1.transaction();
-    if (fw::dialogs().confirm(QStringLiteral("Želite li ispisati ugovor?"), this)) {
-        t->commit();
-        if (print_) print_(id);
-    } else {
-        t->commit();
-    }
+    // committed before any question: no lock is held while the user reads one
+    IBQuery1.transaction()->commit();
+    if (!saved.message.isEmpty()) fw::dialogs().warning(saved.message, this);
+    if (fw::dialogs().confirm(QStringLiteral("Želite li ispisati ugovor?"), this) && print_) print_(id);
     if (KontUnos->isChecked() && !KontUnos->isHidden()) {
         Tag = -1;
         openRow(-1);
         IBQuery1.append();
         BROJ_UGOVORA->setFocus(Qt::OtherFocusReason);
+        rememberInput();
     } else {
         Tag = id;
         done(QDialog::Accepted);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -112,6 +113,11 @@ public:
     // names `vehicleName`. Shown modally; returns the modal result.
     int newContractFor(const QDate& date, int vehicle, const QString& vehicleName);
     static QString notFreeText(const QString& vehicleName, const QDate& date);
+    // "Valuta" of a new contract: 14 days after the later of today and the contract date.
+    static QDate defaultValuta(const QDate& contractDate);
+    static QString deletedText() { return QStringLiteral("Ugovor je u međuvremenu obrisan na drugom radnom mjestu."); }
+    // Whether the contract holds input not saved (asked before "Otkaži", Esc or the close box drop it).
+    bool hasUnsavedInput();
 
     void EnsureEditing();
     void OpenContract();
@@ -123,6 +129,7 @@ public slots:
     void FormShow() override;
     void BSnimiClick() override;
     void BBrisanjeClick() override;
+    void reject() override;   // "Odbaciti unesene promjene?" first when input would be lost
 
 protected:
     void changeEvent(QEvent* e) override;
@@ -148,7 +155,11 @@ private:
         int vehicle = 0;
         QString vehicleName;
     };
-    std::optional<Preset> preset_;   // newContractFor's date and vehicle, for the next showing
+    std::optional<Preset> preset_;
+    std::vector<db::Value> inputState();   // the row's stored columns and the date pickers
+    void rememberInput();
+    std::vector<db::Value> pristine_;      // as opened or as defaulted
+    QDate valutaDefault_;                  // the due date a new contract was given   // newContractFor's date and vehicle, for the next showing
 };
 
 } // namespace contracts

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <unistd.h>
@@ -29,6 +30,9 @@ static int usage()
                  "  kavor-db demo PUTANJA [KORISNIK [LOZINKA]]     nova baza s primjerom voznog parka, korisnika i ugovora\n"
                  "  kavor-db pdf PUTANJA IDUGOVORA DATOTEKA.pdf [KORISNIK [LOZINKA]]\n"
                  "                                                 ispis ugovora u PDF, s podacima tvrtke iz postavki sustava\n"
+                 "  kavor-db free PUTANJA DATUM DANA [KORISNIK [LOZINKA]]\n"
+                 "                                                 vozila slobodna za najam od DATUMA (GGGG-MM-DD) za DANA dana:\n"
+                 "                                                 po retku IDVOZILA, registracija, marka i tip (odvojeni tabulatorom)\n"
                  "  kavor-db backup PUTANJA DATOTEKA.fbk [KORISNIK [LOZINKA]]\n"
                  "                                                 sigurnosna kopija baze, odmah provjerena\n"
                  "  kavor-db restore DATOTEKA.fbk PUTANJA [KORISNIK [LOZINKA]]\n"
@@ -480,6 +484,39 @@ int exportList(const QStringList& args)
     return 0;
 }
 
+// ------------------------------------------------------------------ free vehicles
+
+// The contract editor's own free-vehicle statement, for a new contract of that date and days.
+int freeVehicles(const QStringList& args)
+{
+    const QDate date = QDate::fromString(args.value(2), Qt::ISODate);
+    bool ok = false;
+    const int days = args.value(3).toInt(&ok);
+    if (args.size() < 4 || !date.isValid() || !ok || days < 0) return usage();
+    db::TDataModule1 dm;
+    db::applyTarget(dm.DB, db::connectionTarget({QString(), args[1], true, false, args.value(4, QStringLiteral("SYSDBA")),
+                                                 args.value(5)}));
+    dm.DB.open();
+    const QDate today = QDate::currentDate();
+    dm.Read.start();
+    db::Statement s(&dm.DB, &dm.Read);
+    s.sql() = contracts::freeVehiclesSql();
+    contracts::bindFreeVehicles(s.params(), date, db::occupancy(date, days, QDate(), today).until, 0, 0, today);
+    std::map<int64_t, QByteArray> lines;   // by IDVOZILA
+    for (s.execQuery(); !s.eof(); s.next()) {
+        const QString text = s.field(QStringLiteral("REGOZNAKA")).toString();   // the key in six places, then the plate
+        const int64_t id = s.field(QStringLiteral("IDVOZILA")).toInt();
+        lines[id] = QByteArray::number(qint64(id)) + '\t' + text.mid(6, 10).trimmed().toUtf8() + '\t' +
+                    s.field(QStringLiteral("MARKA")).toString().toUtf8() + '\t' +
+                    s.field(QStringLiteral("TIP")).toString().toUtf8() + '\n';
+    }
+    s.close();
+    dm.Read.commit();
+    dm.DB.close();
+    for (const auto& [id, line] : lines) std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    return 0;
+}
+
 // ------------------------------------------------------------------ backup and restore
 
 db::ServiceLogin loginFor(const QString& path, const QString& user, const QString& password)
@@ -567,6 +604,7 @@ int main(int argc, char** argv)
         }
         if (command == QLatin1String("pdf")) return pdf(args);
         if (command == QLatin1String("export")) return exportList(args);
+        if (command == QLatin1String("free")) return freeVehicles(args);
         if (command == QLatin1String("backup")) return backup(args);
         if (command == QLatin1String("restore")) return restore(args);
         return usage();

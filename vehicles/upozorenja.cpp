@@ -1,5 +1,6 @@
 #include "vehicles/upozorenja.h"
 #include "db/datamodule.h"
+#include "db/occupancy.h"
 #include "framework/formlayout.h"
 #include "framework/guard.h"
 #include "framework/locate.h"   // before frgrid.h, whose inline members need the whole class
@@ -46,7 +47,7 @@ QStringList TFUpozorenja::alertsSql()
         QStringLiteral("       order by servisi.datum desc, servisi.datum_sljedeceg desc) as servis_do"),
         QStringLiteral("  from vozila)"),
         QStringLiteral("select 1 as vrsta, idvozila, regoznaka, marka, tip, registracija_do as datum,"),
-        QStringLiteral("  cast(null as integer) as idugovora, cast(null as varchar(10)) as broj_ugovora"),
+        QStringLiteral("  cast(null as integer) as idugovora, cast(null as varchar(24)) as broj_ugovora"),
         QStringLiteral("from vozni_park where aktivno = 'DA' and registracija_do <= :rok_registracije"),
         QStringLiteral("union all"),
         QStringLiteral("select 2, idvozila, regoznaka, marka, tip, osiguranje_do,"),
@@ -57,11 +58,26 @@ QStringList TFUpozorenja::alertsSql()
         QStringLiteral("  cast(null as integer), cast(null as varchar(10))"),
         QStringLiteral("from vozni_park where aktivno = 'DA' and servis_do <= :rok_servisa"),
         QStringLiteral("union all"),
-        // the planned return: the contract date plus its days (none: the contract date itself)
+        // overdue by the occupancy rule; the date is the planned return
         QStringLiteral("select 4, vozni_park.idvozila, vozni_park.regoznaka, vozni_park.marka, vozni_park.tip,"),
-        QStringLiteral("  ugovori.datum_ugovora + coalesce(ugovori.kol_dana, 0), ugovori.idugovora, ugovori.broj_ugovora"),
+        QStringLiteral("  ugovori.datum_ugovora + maxvalue(coalesce(ugovori.kol_dana, 1), 1), ugovori.idugovora, ugovori.broj_ugovora"),
         QStringLiteral("from ugovori join vozni_park on vozni_park.idvozila = ugovori.idvozila"),
-        QStringLiteral("where ugovori.datum_zavrsetka is null and ugovori.datum_ugovora + coalesce(ugovori.kol_dana, 0) < :danas"),
+        QStringLiteral("where ") + db::overdueSql(QStringLiteral("ugovori"), QStringLiteral(":danas")),
+        QStringLiteral("union all"),
+        // two contracts that hold one vehicle at once: a late return (or a car still out) ran into
+        // a later booking. Saving refuses every other clash, so only those are looked for; the
+        // row stays until one of the two is changed. Its date is the later one's, which it opens.
+        QStringLiteral("select 5, vozni_park.idvozila, vozni_park.regoznaka, vozni_park.marka, vozni_park.tip,"),
+        QStringLiteral("  b.datum_ugovora, b.idugovora, trim(a.broj_ugovora) || ' i ' || trim(b.broj_ugovora)"),
+        QStringLiteral("from ugovori a"),
+        QStringLiteral("join ugovori b on b.idvozila = a.idvozila and b.idugovora <> a.idugovora"),
+        QStringLiteral("  and (b.datum_ugovora > a.datum_ugovora or (b.datum_ugovora = a.datum_ugovora and b.idugovora > a.idugovora))"),
+        QStringLiteral("  and ") + db::occupiesSql(QStringLiteral("b"), QStringLiteral("a.datum_ugovora"),
+                                                  db::occupancyEndSql(QStringLiteral("a"), QStringLiteral(":danas")),
+                                                  QStringLiteral(":danas")),
+        QStringLiteral("join vozni_park on vozni_park.idvozila = a.idvozila"),
+        QStringLiteral("where a.datum_zavrsetka > a.datum_ugovora + maxvalue(coalesce(a.kol_dana, 1), 1) or ") +
+            db::overdueSql(QStringLiteral("a"), QStringLiteral(":danas")),
         // the most urgent first
         QStringLiteral("order by 6, 1, 3"),
     };
@@ -82,6 +98,8 @@ QString TFUpozorenja::whatText(int kind, int n, const QString& contractNumber)
     case Service: return past ? QStringLiteral("Rok servisa je prošao") : QStringLiteral("Servis je na redu");
     case OverdueRental:
         return QStringLiteral("Vozilo nije vraćeno (ugovor ") + contractNumber.trimmed() + QLatin1Char(')');
+    case RentalClash:
+        return QStringLiteral("Preklapanje: ugovori ") + contractNumber.trimmed() + QStringLiteral(" drže isto vozilo");
     }
     return QString();
 }
@@ -269,6 +287,7 @@ void TFUpozorenja::TFrGridUpozorenjaDblClick()
                    {vehicle, today, QString()});
         break;
     case OverdueRental:
+    case RentalClash:
         if (!FUgovorUnos_) return;
         FUgovorUnos_->Tag = IBQueryUpozorenja.value(QStringLiteral("IDUGOVORA")).toInt32();
         FUgovorUnos_->exec();

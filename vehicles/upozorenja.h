@@ -38,7 +38,7 @@ public:
     ~TFUpozorenja() override;
 
     // What a row is about (the column VRSTA).
-    enum Kind { Registration = 1, Insurance = 2, Service = 3, OverdueRental = 4 };
+    enum Kind { Registration = 1, Insurance = 2, Service = 3, OverdueRental = 4, RentalClash = 5 };
     // How far ahead each kind is looked at, in days, and what counts as soon.
     static constexpr int kRegistrationDays = 30, kInsuranceDays = 30, kServiceDays = 14, kSoonDays = 7;
 

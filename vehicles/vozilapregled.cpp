@@ -1,5 +1,6 @@
 #include "vehicles/vozilapregled.h"
 #include "db/datamodule.h"
+#include "db/occupancy.h"
 #include "db/schema.h"
 #include "db/error.h"
 #include "framework/colors.h"
@@ -55,10 +56,12 @@ QStringList periodListSql(const QString& table, const QString& dateColumn, const
 
 QStringList TFVozilaPregled::vehicleListSql(Filter filter)
 {
+    // free today by the occupancy rule: no contract holds the vehicle today
     QStringList sql = {QStringLiteral("select vozila.*,"),
                        QStringLiteral("case when (select first 1 ugovori.idvozila from ugovori"),
-                       QStringLiteral("    where (ugovori.datum_zavrsetka >='today' or (ugovori.datum_zavrsetka is null))"),
-                       QStringLiteral("    and ugovori.idvozila=vozila.idvozila"),
+                       QStringLiteral("    where ugovori.idvozila=vozila.idvozila"),
+                       QStringLiteral("    and ") + db::occupiesSql(QStringLiteral("ugovori"), QStringLiteral("current_date"),
+                                                                    QStringLiteral("current_date + 1"), QStringLiteral("current_date")),
                        QStringLiteral("    ) is null then 'DA'"),
                        QStringLiteral("else 'NE'"),
                        QStringLiteral("end slobodno"),

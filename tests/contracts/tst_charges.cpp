@@ -372,7 +372,9 @@ void TstCharges::freeVehicles_data()
     QTest::newRow("day before the open contract") << QDate(2024, 3, 9) << 0 << 0 << QStringList{v1, v5old};
     QTest::newRow("open contract's first day") << QDate(2024, 3, 10) << 0 << 0 << QStringList{v5old};
     QTest::newRow("open contract months later") << QDate(2024, 11, 20) << 0 << 0 << QStringList{v2, v5new};
-    QTest::newRow("return day still taken") << QDate(2024, 3, 15) << 0 << 0 << QStringList{v5old};
+    // a returned contract holds its vehicle up to, not including, its return date
+    QTest::newRow("the return day is free again") << QDate(2024, 3, 15) << 0 << 0 << QStringList{v2, v5old};
+    QTest::newRow("the day before the return") << QDate(2024, 3, 14) << 0 << 0 << QStringList{v5old};
     QTest::newRow("free the day after return") << QDate(2024, 3, 16) << 0 << 0 << QStringList{v2, v5old};
     QTest::newRow("edited contract keeps its vehicle") << QDate(2024, 3, 20) << 0 << 1 << QStringList{v1, v2, v5old};
     QTest::newRow("last day of a registration") << QDate(2024, 2, 28) << 0 << 0 << QStringList{v1, v2, v4, v5old};
@@ -382,6 +384,7 @@ void TstCharges::freeVehicles_data()
     const QString v6 = QStringLiteral("6     KA 602-AC  Fiat Tipo");
     QTest::newRow("booking ahead overlaps the rental") << QDate(2024, 11, 23) << 5 << 0 << QStringList{v2};
     QTest::newRow("rental ends before the booking") << QDate(2024, 11, 23) << 3 << 0 << QStringList{v2, v5new};
+    QTest::newRow("rental from the booking's return day") << QDate(2024, 11, 30) << 2 << 0 << QStringList{v2, v5new};
     QTest::newRow("rental starts after the booking") << QDate(2024, 12, 1) << 5 << 0
         << QStringList{v2, v5new, QStringLiteral("6     KA 601-AB  Fiat Tipo")};
     // two registrations valid that end the same day: the vehicle once
@@ -411,6 +414,7 @@ void TstCharges::freeVehicles()
                vehicle(6, QStringLiteral("Fiat"), QStringLiteral("Tipo")),
                reg(6, QStringLiteral("KA 601-AB"), QDate(2024, 12, 1), QDate(2025, 6, 30)),
                reg(6, QStringLiteral("KA 602-AC"), QDate(2024, 12, 5), QDate(2025, 6, 30))});
+    f.charges->setToday([date] { return date; });   // each case as seen on its own day
     f.newContract(date);
     f.set("IDUGOVORA", Value(editing));
     f.set("KOL_DANA", Value(days));
@@ -431,7 +435,8 @@ void TstCharges::noVehicleWarning_data()
     QTest::addColumn<bool>("active");
     QTest::addColumn<QStringList>("warnings");
     QTest::newRow("window active") << true
-        << QStringList{QStringLiteral("Pozor! Za datum dokumenta: 01. 07. 2025. nema slobodnih vozila!")};
+        << QStringList{QStringLiteral("Pozor! Nema slobodnih vozila za datum dokumenta: 01. 07. 2025.\n"
+                                      "Vozilo ZG 1234-AB nema valjanu registraciju za datum 01. 07. 2025.")};
     QTest::newRow("window not active") << false << QStringList();
 }
 

@@ -3,6 +3,7 @@
 // inputs with their empty states, and what "Otkaži" and the print question leave behind.
 #include "app/testmain.h"
 #include "contracts/ugovorunos.h"
+#include "contracts/contractstore.h"
 #include "customers/korisnicipregled.h"
 #include "customers/korisnikunos.h"
 #include "db/datamodule.h"
@@ -253,19 +254,17 @@ private slots:
         QCOMPARE(e.w.SVEUKUPNO->text(), QString("205,57"));
         e.w.DATUM_ZAVRSETKA->setFocus();
         QTest::keyClick(e.w.DATUM_ZAVRSETKA, Qt::Key_Up);   // shows its date and goes up a day
-        e.w.DATUM_ZAVRSETKA->setValue(kToday.addDays(2));
+        e.w.DATUM_ZAVRSETKA->setValue(kToday);               // back the day it went out
         e.dialogs.confirmAnswers = {true};
         QTest::mouseClick(e.w.BSnimi, Qt::LeftButton);
         QVERIFY(!e.w.isVisible());
         QCOMPARE(e.printed, QList<int>{id});
-        QCOMPARE(e.stored("DATUM_ZAVRSETKA", id).toDate(), kToday.addDays(2));
+        QCOMPARE(e.stored("DATUM_ZAVRSETKA", id).toDate(), kToday);
         QCOMPARE(e.stored("SVEUKUPNO", id).toDecimal(), *Decimal::parse("205.57"));   // the price stays
-        // free again from the day after the return
+        // a rental returned the day it began holds that day; the car is free from the next
         e.show(-1);
-        e.w.DATUM_UGOVORA->setValue(kToday.addDays(2));
-        emit e.w.DATUM_UGOVORA->changed();
         QCOMPARE(e.w.IDVOZILA->count(), 1);
-        e.w.DATUM_UGOVORA->setValue(kToday.addDays(3));
+        e.w.DATUM_UGOVORA->setValue(kToday.addDays(1));
         emit e.w.DATUM_UGOVORA->changed();
         QCOMPARE(e.w.IDVOZILA->count(), 2);
         e.w.reject();
@@ -281,9 +280,11 @@ private slots:
         e.show(9);
         QCOMPARE(e.w.VALUTA_OSTECENJA->value(), kToday.addDays(20));
         QCOMPARE(e.w.RAZLIKA_SATI->text(), QString("3"));
-        // "Otkaži" after changes leaves the stored contract as it was
+        // "Otkaži" after changes asks first; Yes leaves the stored contract as it was
         e.type(e.w.RELACIJA, "Split - Dubrovnik");
         QTest::mouseClick(e.w.BIzlaz, Qt::LeftButton);
+        QCOMPARE(e.dialogs.texts("confirm-no"), QStringList{"Odbaciti unesene promjene?"});
+        QVERIFY(!e.w.isVisible());
         QVERIFY(e.stored("RELACIJA", 9).isNull());
         // Delete in "Datum povratka" and in "Sati od"
         e.show(9);
@@ -319,6 +320,8 @@ private slots:
         QTest::mouseClick(e.w.BSnimi, Qt::LeftButton);
         QVERIFY2(!e.w.isVisible(), qPrintable(e.dialogs.texts().join("; ")));
         QCOMPARE(e.stored("DATUM_ZAVRSETKA", 11).toDate(), kToday.addDays(-2));
+        // saved, and the user is told which contract it now clashes with, before the print question
+        QCOMPARE(e.dialogs.texts(), (QStringList{contracts::ContractStore::lateReturnText({"12/24"}), "Želite li ispisati ugovor?"}));
         // moving it to other days is checked: the other rental holds the vehicle
         e.show(11);
         e.type(e.w.KOL_DANA, "12");
@@ -449,6 +452,241 @@ private slots:
         e.show(id);
         QCOMPARE(e.dialogs.texts("warning"), QStringList{});
         e.w.reject();
+    }
+
+    // "Datum povratka" before the contract's date or after today is refused, naming the field;
+    // nothing is written and the date box has the focus.
+    void returnDatesAreChecked_data()
+    {
+        QTest::addColumn<int>("returned");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("before the contract date") << -6 << contracts::ContractStore::returnBeforeDateText();
+        QTest::newRow("tomorrow") << 1 << contracts::ContractStore::returnInFutureText();
+        QTest::newRow("the contract date itself") << -5 << QString();
+        QTest::newRow("today") << 0 << QString();
+    }
+    void returnDatesAreChecked()
+    {
+        QFETCH(int, returned);
+        QFETCH(QString, warning);
+        Env e;
+        e.d.exec({"insert into UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA, KOL_DANA, IDCJENIKA, "
+                  "CIJENA, CDW) values (9, '9/24', 1, 1, " + sqlDate(kToday.addDays(-5)) + ", 2, 100, 50, 5)"});
+        e.show(9);
+        e.w.DATUM_ZAVRSETKA->setFocus();
+        QTest::keyClick(e.w.DATUM_ZAVRSETKA, Qt::Key_Up);   // shows its date
+        e.w.DATUM_ZAVRSETKA->setValue(kToday.addDays(returned));
+        e.dialogs.confirmAnswers = {false};
+        QTest::mouseClick(e.w.BSnimi, Qt::LeftButton);
+        if (warning.isEmpty()) {
+            QVERIFY2(!e.w.isVisible(), qPrintable(e.dialogs.texts().join("; ")));
+            QCOMPARE(e.stored("DATUM_ZAVRSETKA", 9).toDate(), kToday.addDays(returned));
+            return;
+        }
+        QVERIFY(warning.contains("\"Datum povratka\""));
+        QCOMPARE(e.dialogs.texts("warning"), QStringList{warning});
+        QVERIFY(e.w.isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e.w.DATUM_ZAVRSETKA));
+        QVERIFY(e.stored("DATUM_ZAVRSETKA", 9).isNull());
+        e.w.reject();
+    }
+
+    // The contract is committed before "Želite li ispisati ugovor?" is asked: while the question
+    // is open, another workstation saves a contract for the same vehicle, and a program killed
+    // then has lost nothing.
+    void noLockWhileThePrintQuestionIsOpen()
+    {
+        Env e;
+        struct DuringQuestion : fw::ScriptedDialogs {
+            std::function<void()> then;
+            bool confirm(const QString& text, QWidget* w) override
+            {
+                if (then) std::exchange(then, nullptr)();
+                return ScriptedDialogs::confirm(text, w);
+            }
+        } dialogs;
+        fw::installDialogs(&dialogs);
+        int savedBefore = -1;
+        QString otherOutcome;
+        dialogs.then = [&] {
+            savedBefore = e.d.committed("select count(*) from UGOVORI where BROJ_UGOVORA = '1/24'").toInt32();
+            // a second workstation: its own connection, the same checked save
+            db::TDataModule1 other;
+            e.d.connect(other);
+            db::Dataset row(&other.DB, &other.IBTransaction2);
+            contracts::prepareContractRow(row);
+            contracts::prepareContractWrites(row);
+            contracts::ContractStore store(row);
+            row.setParam("IDUGOVORA", -1);
+            row.open();
+            row.append();
+            for (auto [c, v] : {std::pair<const char*, Value>{"IDUGOVORA", 77}, {"BROJ_UGOVORA", QString("77/24")},
+                                {"IDKORISNIKA", 2}, {"IDVOZILA", 1}, {"DATUM_UGOVORA", kToday.addDays(10)}, {"KOL_DANA", 2}})
+                row.setValue(QLatin1String(c), v);
+            const contracts::ContractStore::Result r = store.save();
+            otherOutcome = r ? QString("saved") : r.message;
+            other.IBTransaction2.commit();
+            other.DB.close();
+        };
+        e.show(-1);
+        e.fill("1/24", 1, 3);
+        dialogs.confirmAnswers = {false};
+        QTest::mouseClick(e.w.BSnimi, Qt::LeftButton);
+        fw::installDialogs(&e.dialogs);
+        QCOMPARE(savedBefore, 1);   // committed before the question
+        QCOMPARE(otherOutcome, QString("saved"));
+        QVERIFY(!e.w.isVisible());
+        QCOMPARE(countOf(e, "select count(*) from UGOVORI where IDVOZILA = 1"), 2);
+    }
+
+    // A contract deleted at another workstation: said plainly, and the editor closes without
+    // starting a new row; also when it is deleted while open.
+    void deletedElsewhere()
+    {
+        Env e;
+        const QString insert = "insert into UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA, KOL_DANA, "
+                               "IDCJENIKA, CIJENA, CDW) values (9, '9/24', 1, 1, " + sqlDate(kToday.addDays(10)) + ", 2, 100, 50, 5)";
+        // gone before it opens
+        e.show(9);
+        QCOMPARE(e.dialogs.texts("warning"), QStringList{TFUgovorUnos::deletedText()});
+        QTRY_VERIFY(!e.w.isVisible());
+        QVERIFY(e.dialogs.texts("confirm-no").isEmpty());
+        QCOMPARE(countOf(e, "select count(*) from UGOVORI"), 0);
+        // gone while open
+        e.dialogs.clear();
+        e.d.exec({insert});
+        e.show(9);
+        e.d.exec({"delete from UGOVORI"});
+        e.type(e.w.RELACIJA, "Split - Dubrovnik");
+        QTest::mouseClick(e.w.BSnimi, Qt::LeftButton);
+        QCOMPARE(e.dialogs.texts("warning"), QStringList{contracts::ContractStore::deletedElsewhereText()});
+        QVERIFY(!e.w.isVisible());
+        QCOMPARE(countOf(e, "select count(*) from UGOVORI"), 0);
+    }
+
+    // "Otkaži", Esc and the close box ask "Odbaciti unesene promjene?" (No by default) when the
+    // contract holds unsaved input, and close at once when it does not.
+    void discardQuestion_data()
+    {
+        QTest::addColumn<int>("how");   // 0 "Otkaži", 1 Esc, 2 the close box
+        QTest::newRow("Otkaži") << 0;
+        QTest::newRow("Esc") << 1;
+        QTest::newRow("close box") << 2;
+    }
+    void discardQuestion()
+    {
+        QFETCH(int, how);
+        Env e;
+        auto leave = [&] {
+            if (how == 0) QTest::mouseClick(e.w.BIzlaz, Qt::LeftButton);
+            else if (how == 1) QTest::keyClick(e.w.BROJ_UGOVORA, Qt::Key_Escape);
+            else e.w.close();
+        };
+        e.show(-1);
+        leave();   // nothing typed: no question
+        QVERIFY(!e.w.isVisible());
+        QVERIFY(e.dialogs.shown.empty());
+        e.show(-1);
+        e.type(e.w.BROJ_UGOVORA, "5/24");
+        e.chooseVehicle(1);
+        e.w.BROJ_UGOVORA->setFocus();
+        e.dialogs.confirmAnswers = {false, true};
+        leave();   // No: the input stays
+        QCOMPARE(e.dialogs.texts("confirm-no"), QStringList{"Odbaciti unesene promjene?"});
+        QVERIFY(e.w.isVisible());
+        QCOMPARE(e.w.IBQuery1.value("BROJ_UGOVORA").toString(), QString("5/24"));
+        leave();   // Yes: dropped
+        QVERIFY(!e.w.isVisible());
+        QCOMPARE(countOf(e, "select count(*) from UGOVORI"), 0);
+        // a text still being typed counts as input
+        e.dialogs.clear();
+        e.show(-1);
+        e.w.RELACIJA->setFocus();
+        QTest::keyClicks(e.w.RELACIJA, "Pula");
+        e.dialogs.confirmAnswers = {false};
+        leave();
+        QCOMPARE(e.dialogs.texts("confirm-no").size(), 1);
+        QVERIFY(e.w.isVisible());
+        e.dialogs.confirmAnswers = {true};
+        e.w.reject();
+    }
+
+    // "Valuta" is 14 days after the later of today and the contract date, following the date
+    // of a new contract while the user has not changed it.
+    void dueDateFollowsABookingAhead()
+    {
+        Env e;
+        e.show(-1);
+        QCOMPARE(e.w.VALUTA->value(), kToday.addDays(14));
+        e.w.DATUM_UGOVORA->setValue(kToday.addDays(60));
+        emit e.w.DATUM_UGOVORA->changed();
+        QCOMPARE(e.w.VALUTA->value(), kToday.addDays(74));
+        e.w.DATUM_UGOVORA->setValue(kToday.addDays(-3));
+        emit e.w.DATUM_UGOVORA->changed();
+        QCOMPARE(e.w.VALUTA->value(), kToday.addDays(14));
+        // a date the user chose stays
+        e.w.VALUTA->setValue(kToday.addDays(5));
+        e.w.DATUM_UGOVORA->setValue(kToday.addDays(30));
+        emit e.w.DATUM_UGOVORA->changed();
+        QCOMPARE(e.w.VALUTA->value(), kToday.addDays(5));
+        e.w.reject();
+    }
+
+    // The no-free-vehicle warning says whether none is free that day or none for the whole
+    // rental, once per user action; a chosen vehicle that drops out is named with the contract
+    // that holds it; a new contract on a day with no free vehicle warns when the window shows.
+    void noFreeVehicleMessages()
+    {
+        Env e;
+        const QString columns = "insert into UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA, KOL_DANA) values ";
+        e.d.exec({columns + "(60, '60/24', 1, 1, " + sqlDate(kToday.addDays(3)) + ", 2)",
+                  columns + "(61, '61/24', 2, 1, " + sqlDate(kToday.addDays(3)) + ", 4)"});
+        e.show(-1);
+        e.chooseVehicle(1);
+        e.type(e.w.KOL_DANA, "3");
+        QCOMPARE(e.w.IDVOZILA->count(), 2);
+        QVERIFY(e.dialogs.shown.empty());
+        e.type(e.w.KOL_DANA, "5");   // runs into both bookings
+        const QString date = QLocale().toString(kToday, QLocale::ShortFormat);
+        QCOMPARE(e.dialogs.texts("warning"),
+                 QStringList{"Pozor! Na datum dokumenta " + date + " ima slobodnih vozila, ali nijedno nije slobodno za cijeli najam "
+                             "do povratka " + QLocale().toString(kToday.addDays(5), QLocale::ShortFormat) +
+                             "\nVozilo ZG 100-A nije slobodno u tom razdoblju: drži ga ugovor broj 60/24."});
+        e.type(e.w.KOL_DANA, "6");   // the same date: not again
+        QCOMPARE(e.dialogs.texts("warning").size(), 1);
+        for (const QString& t : e.dialogs.texts()) QVERIFY2(!t.contains(".!"), qPrintable(t));
+        e.dialogs.confirmAnswers = {true};
+        e.w.reject();
+        // both vehicles out today
+        e.d.exec({columns + "(62, '62/24', 1, 1, " + sqlDate(kToday.addDays(-1)) + ", 3)",
+                  columns + "(63, '63/24', 2, 1, " + sqlDate(kToday) + ", 1)"});
+        e.dialogs.clear();
+        e.show(-1);
+        QCOMPARE(e.dialogs.texts("warning"), QStringList{"Pozor! Nema slobodnih vozila za datum dokumenta: " + date});
+        e.w.reject();
+    }
+
+    // Choosing a customer who has a car out overdue warns, naming the car and the contract;
+    // the contract can still be written.
+    void customerWithAnOverdueCar()
+    {
+        Env e;
+        e.d.exec({"insert into UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA, KOL_DANA) values (70, '70/24', 2, 1, " +
+                  sqlDate(kToday.addDays(-10)) + ", 3)"});
+        e.show(-1);
+        e.chooseCustomer("Marko Marić");
+        QVERIFY(e.dialogs.shown.empty());
+        e.chooseCustomer("Ana Horvat");
+        QCOMPARE(e.dialogs.texts("warning"),
+                 QStringList{"Pozor! Korisnik Ana Horvat nije vratio vozilo ST 200-B (ugovor broj 70/24), čiji je povratak bio planiran " +
+                             QLocale().toString(kToday.addDays(-7), QLocale::ShortFormat)});
+        e.type(e.w.BROJ_UGOVORA, "71/24");
+        e.chooseVehicle(1);
+        e.type(e.w.KOL_DANA, "2");
+        e.dialogs.confirmAnswers = {false};
+        QTest::mouseClick(e.w.BSnimi, Qt::LeftButton);
+        QVERIFY(!e.w.isVisible());
+        QCOMPARE(countOf(e, "select count(*) from UGOVORI where BROJ_UGOVORA = '71/24'"), 1);
     }
 
     void screenshots()

@@ -566,6 +566,9 @@ private slots:
         e.w.showPeriod(QDate(2024, 3, 15), QDate(2024, 3, 15));
         QCOMPARE(e.column("IDUGOVORA"), (QStringList{"1", "2"}));
         QCOMPARE(e.column("VOZILO").first(), (plate + " Opel Corsa").simplified());
+        // without a valid plate the cell starts with the make, no blanks before it
+        const QString cell = e.w.IBQuery1.valueAt(0, e.w.IBQuery1.field("VOZILO")).toString();
+        QVERIFY2(!cell.startsWith(' '), qPrintable(cell));
         QCOMPARE(e.w.SVEUKUPNO->text(), QString("223,45"));
         for (const char* f : {"SVEUKUPNO", "NAJAM_IZNOS", "UKUPNO_CDW", "REZERVACIJA_IZNOS", "KASNJENJE"})
             QCOMPARE(e.listed(f), e.w.IBQuerySum.value(f).toDecimal());

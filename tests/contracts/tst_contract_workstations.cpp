@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(r.outcome, ContractStore::Outcome::DoubleBooking);
         QVERIFY2(r.message.contains("A-1"), qPrintable(r.message));
         QCOMPARE(b.row.value("BROJ_UGOVORA").toString(), QString("B-1"));
-        // A's rental is open, so it holds the vehicle from its date on; days before it are free
+        // A holds the vehicle for its five days; days before it are free
         b.set("DATUM_UGOVORA", kDay.addDays(-10));
         r = b.save();
         QVERIFY2(r, qPrintable(r.message));
@@ -156,6 +156,65 @@ private slots:
         QVERIFY(a.save());
         a.commit();
         exec({"delete from UGOVORI"});
+    }
+
+    // Bookings ahead of one vehicle from two workstations: each may be written right behind or
+    // in front of another (a car back on a day goes out that day); one that runs into another
+    // is refused naming it, whichever of the two is saved later and whether it is new or moved.
+    void bookingsInFrontAndBehind()
+    {
+        Workstation a(target()), b(target());
+        a.newContract("A-1", kDay, 3);            // kDay .. kDay + 3
+        b.newContract("B-1", kDay.addDays(3), 2); // behind it, from its return day
+        QVERIFY(a.save());
+        QCOMPARE(b.save().outcome, ContractStore::Outcome::Busy);   // they meet at the vehicle
+        a.commit();
+        ContractStore::Result r = b.save();
+        QVERIFY2(r, qPrintable(r.message));
+        b.commit();
+        // in front of A, ending on its date; then one a day longer runs into it
+        a.newContract("A-2", kDay.addDays(-2), 2);
+        b.newContract("B-2", kDay.addDays(-3), 4);
+        QVERIFY(a.save());
+        a.commit();
+        r = b.save();
+        QCOMPARE(r.outcome, ContractStore::Outcome::DoubleBooking);
+        QVERIFY2(r.message.contains("A-2"), qPrintable(r.message));
+        b.row.cancel();
+        // a stored contract moved into another is refused the same way (the rule is the same for
+        // the contract being saved and for the others)
+        a.open(one("select IDUGOVORA from UGOVORI where BROJ_UGOVORA = 'A-1'").toInt());
+        a.set("KOL_DANA", 4);
+        r = a.save();
+        QCOMPARE(r.outcome, ContractStore::Outcome::DoubleBooking);
+        QVERIFY2(r.message.contains("B-1"), qPrintable(r.message));
+        a.commit();
+        QCOMPARE(one("select list(BROJ_UGOVORA, ',') from (select BROJ_UGOVORA from UGOVORI order by DATUM_UGOVORA)"),
+                 QString("A-2,A-1,B-1"));
+
+        // `kavor-db free` runs the editor's own statement: the same answer for the same rental
+        exec({"insert into VOZILA (IDVOZILA, MARKA, TIP, BOJA, MOTOR, SASIJA, AKTIVNO) values (2, 'Fiat', 'Punto', 0, 'M', 'S', 'DA')",
+              "insert into REGOZ (REGOZNAKA, IDVOZILA, VRIJEDI_OD, VRIJEDI_DO, STANJEKM) values ('ST 2-B', 2, current_date - 10, current_date + 400, 0)"});
+        for (const auto& [from, days] : {std::pair{kDay.addDays(5), 2}, std::pair{kDay.addDays(2), 2}, std::pair{kDay.addDays(-5), 3}}) {
+            a.newContract("X", from, days);
+            db::Dataset& list = a.charges->vehicles();
+            QStringList editor;
+            for (int i = 0; i < list.recordCount(); ++i)
+                editor << list.valueAt(i, list.field("IDVOZILA")).toString() + "	" +
+                              list.valueAt(i, list.field("REGOZNAKA")).toString().mid(6, 10).trimmed() + "	" +
+                              list.valueAt(i, list.field("MARKA")).toString() + "	" + list.valueAt(i, list.field("TIP")).toString();
+            editor.sort();
+            a.row.cancel();
+            QProcess tool;
+            tool.start(QStringLiteral(KAVOR_BUILD_DIR "/kavor-db"), {"free", server.host + ":" + path, from.toString(Qt::ISODate),
+                                                                    QString::number(days), server.user, server.password});
+            QVERIFY(tool.waitForFinished(60000));
+            QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+            const QStringList printed = QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            QCOMPARE(printed, editor);
+            QCOMPARE(printed.contains("1\tZG 1-A\tOpel\tCorsa"), from != kDay.addDays(2));
+        }
+        exec({"delete from UGOVORI", "delete from REGOZ where IDVOZILA = 2", "delete from VOZILA where IDVOZILA = 2"});
     }
 
     void aLaterSaveDoesNotReplaceAnEarlierOne()

@@ -13,6 +13,7 @@
 #include "fixture.h"
 #include <QAction>
 #include <QLabel>
+#include <QLocale>
 #include <QTimer>
 #include <memory>
 
@@ -94,8 +95,10 @@ class TstTimeline : public QObject {
             // 3: an open rental from the month's last day planned to run 5 days past today
             vehicle(3), registration(3, kFirst.addDays(-100), kToday.addDays(400)),
             contract(5, 3, kLast, int(kLast.daysTo(kToday)) + 6),
-            // 4: free; 5: out on an open rental since yesterday (the free-vehicle rule keeps it out)
+            // 4: free now; in the month before, a late return ran into the next rental (a clash)
+            // 5: out on a rental since yesterday, back tomorrow
             vehicle(4), registration(4, kFirst.addDays(-100), kToday.addDays(400)),
+            contract(8, 4, kFirst.addDays(2), 2, kFirst.addDays(6)), contract(9, 4, kFirst.addDays(5), 2, kFirst.addDays(7)),
             vehicle(5), registration(5, kFirst.addDays(-100), kToday.addDays(400)), contract(6, 5, kToday.addDays(-1), 2),
             // 6: inactive, not a row
             vehicle(6, "NE"), registration(6, kFirst.addDays(-100), kToday.addDays(400)), contract(7, 6, kFirst, 3, kFirst.addDays(3)),
@@ -116,13 +119,13 @@ private slots:
         QTest::addColumn<QDate>("returned");
         QTest::addColumn<QDate>("to");
         QTest::addColumn<int>("state");
-        QTest::newRow("closed: to its return date") << t.addDays(-9) << 3 << t.addDays(-5) << t.addDays(-5) << int(RentalState::Closed);
+        QTest::newRow("closed: to the day before its return") << t.addDays(-9) << 3 << t.addDays(-5) << t.addDays(-6) << int(RentalState::Closed);
         QTest::newRow("closed the day it began") << t.addDays(-9) << 3 << t.addDays(-9) << t.addDays(-9) << int(RentalState::Closed);
         QTest::newRow("open, running: to its last planned day") << t.addDays(-1) << 4 << QDate() << t.addDays(2) << int(RentalState::Open);
         QTest::newRow("open, to begin later") << t.addDays(5) << 3 << QDate() << t.addDays(7) << int(RentalState::Open);
         QTest::newRow("open, no days: its date") << t.addDays(5) << 0 << QDate() << t.addDays(5) << int(RentalState::Open);
-        QTest::newRow("open, due back today: out until today") << t.addDays(-3) << 3 << QDate() << t << int(RentalState::Open);
-        QTest::newRow("overdue: out until today") << t.addDays(-9) << 3 << QDate() << t << int(RentalState::Overdue);
+        QTest::newRow("open, due back today: free today") << t.addDays(-3) << 3 << QDate() << t.addDays(-1) << int(RentalState::Open);
+        QTest::newRow("overdue: without end") << t.addDays(-9) << 3 << QDate() << db::noEnd() << int(RentalState::Overdue);
     }
     void ruleOfABar()
     {
@@ -149,22 +152,33 @@ private slots:
         QCOMPARE(int(m.rows.size()), 5);   // the active fleet
         QCOMPARE(w->LMjesec->text(), TFRaspored::monthTitle(kFirst));
         const int last = kFirst.daysInMonth() - 1;
-        QCOMPARE(barsOf(m, 0), (QList<Bar>{{1, 0, 1, RentalState::Closed}, {2, 20, 22, RentalState::Closed}}));
+        // a returned contract holds its car up to the day before its return
+        QCOMPARE(barsOf(m, 0), (QList<Bar>{{1, 0, 0, RentalState::Closed}, {2, 20, 21, RentalState::Closed}}));
         QCOMPARE(barsOf(m, 1), (QList<Bar>{{4, last - 2, last, RentalState::Overdue}}));
         QCOMPARE(barsOf(m, 2), (QList<Bar>{{5, last, last, RentalState::Open}}));
-        QCOMPARE(barsOf(m, 3), QList<Bar>{});
+        // the late return and the rental it ran into: both marked, each naming the other
+        QCOMPARE(barsOf(m, 3), (QList<Bar>{{8, 2, 5, RentalState::Closed}, {9, 5, 6, RentalState::Closed}}));
+        QCOMPARE(m.bars[size_t(m.rows[3].bars[0])].clashesWith, QStringList{"9/26"});
+        QCOMPARE(m.bars[size_t(m.rows[3].bars[1])].clashesWith, QStringList{"8/26"});
+        QVERIFY(w->Raspored->toolTipFor(m.rows[3].bars[0]).endsWith("PREKLAPANJE s ugovorom broj 9/26"));
+        QVERIFY(m.bars[size_t(m.rows[0].bars[0])].clashesWith.isEmpty());
+        if (const QString shots = qEnvironmentVariable("KAVOR_SCREENS"); !shots.isEmpty()) {
+            w->resize(1100, 300);
+            QCoreApplication::processEvents();
+            QVERIFY(w->grab().save(shots + "/raspored_preklapanje.png"));
+        }
         // registered days of vehicle 1: all but 10 to 14
         QString registered;
         for (bool r : m.rows[0].registered) registered += r ? '+' : '.';
         QCOMPARE(registered, QString(10, '+') + QString(5, '.') + QString(m.dayCount - 15, '+'));
         QVERIFY(!m.rows[1].registered.empty() && m.rows[1].registered[10]);
 
-        // the next month: the overdue rental runs on to today, the open one to its planned end
+        // the next month: the overdue rental runs on to the month's end, the open one to its planned end
         QTest::mouseClick(w->BSljedeci, Qt::LeftButton);
         const TimelineMonth& n = w->month();
         QCOMPARE(n.first, kFirst.addMonths(1));
         const int planned = dayOf(n.first, kLast.addDays(int(kLast.daysTo(kToday)) + 5));
-        QCOMPARE(barsOf(n, 1), (QList<Bar>{{4, 0, dayOf(n.first, kToday), RentalState::Overdue}}));
+        QCOMPARE(barsOf(n, 1), (QList<Bar>{{4, 0, n.dayCount - 1, RentalState::Overdue}}));
         QCOMPARE(barsOf(n, 2), (QList<Bar>{{5, 0, std::min(planned, n.dayCount - 1), RentalState::Open}}));
         QVERIFY(w->Raspored->toolTipFor(n.rows[1].bars.front()).startsWith("Ugovor 4/26\nKorisnik: Ana Horvat\n"));
         QVERIFY2(env->dialogs.shown.empty(), qPrintable(env->dialogs.texts().join("; ")));
@@ -203,11 +217,32 @@ private slots:
         QCOMPARE(free.vehicle, qint64(4));
         QCOMPARE(free.shown, QStringLiteral("4 ZG 4 Marka4 Tip"));
         QCOMPARE(free.warnings, QStringList{});
+        // booked at another workstation since the month was read: the refusal names the
+        // contract that holds the vehicle
+        env->db.exec({contract(10, 5, day, 2)});
         const Seen taken = open(4);   // vehicle 5
         QCOMPARE(taken.date, day);
         QCOMPARE(taken.vehicle, qint64(0));
-        QCOMPARE(taken.warnings, QStringList{contracts::TFUgovorUnos::notFreeText("ZG 5", day)});
+        QCOMPARE(taken.warnings, QStringList{"Pozor! Vozilo ZG 5 nije slobodno u tom razdoblju: drži ga ugovor broj 10/26."});
         QCOMPARE(e->Tag, -1);
+        // or the registration that had run out that day
+        w->showMonth(kFirst);
+        const QDate gap = kFirst.addDays(11);
+        const Seen unregistered = [&] {
+            Seen seen;
+            QTimer::singleShot(0, qApp, [&] {
+                QCoreApplication::processEvents();
+                seen.vehicle = e->IBQuery1.value("IDVOZILA").isNull() ? 0 : e->IBQuery1.value("IDVOZILA").toInt();
+                seen.warnings = env->dialogs.texts("warning");
+                e->reject();
+            });
+            env->dialogs.clear();
+            QTest::mouseDClick(w->Raspored->viewport(), Qt::LeftButton, {}, w->Raspored->cellRect(0, dayOf(kFirst, gap)).center());
+            return seen;
+        }();
+        QCOMPARE(unregistered.vehicle, qint64(0));
+        QCOMPARE(unregistered.warnings, QStringList{"Pozor! Vozilo ZG 1 nema valjanu registraciju za datum " +
+                                                    QLocale().toString(gap, QLocale::ShortFormat)});
         // a double-click on a bar opens its contract
         w->showMonth(kToday);
         int opened = 0;

@@ -192,7 +192,9 @@ private:
 int conflictKind(const QString& t)
 {
     if (t.startsWith(oneLine(contracts::ContractStore::doubleBookingText(QStringLiteral("@"))).section(QLatin1Char('@'), 0, 0))) return 1;
-    if (t == oneLine(contracts::ContractStore::changedElsewhereText())) return 2;
+    if (t == oneLine(contracts::ContractStore::changedElsewhereText()) ||
+        t == oneLine(contracts::ContractStore::deletedElsewhereText()))
+        return 2;
     if (t == oneLine(contracts::ContractStore::busyText())) return 3;
     return 0;
 }
@@ -301,8 +303,9 @@ Outcome run(const Plan& plan, const QString& program)
         db::Statement s(&c, &t);
         s.sql() << QStringLiteral("select a.BROJ_UGOVORA, b.BROJ_UGOVORA, a.IDVOZILA from UGOVORI a join UGOVORI b")
                 << QStringLiteral("  on b.IDVOZILA = a.IDVOZILA and b.IDUGOVORA > a.IDUGOVORA")
-                << QStringLiteral(" and b.DATUM_UGOVORA <= coalesce(a.DATUM_ZAVRSETKA, date '9999-12-31')")
-                << QStringLiteral(" and a.DATUM_UGOVORA <= coalesce(b.DATUM_ZAVRSETKA, date '9999-12-31')");
+                << QStringLiteral(" and ") + db::occupiesSql(QStringLiteral("b"), QStringLiteral("a.DATUM_UGOVORA"),
+                                                            db::occupancyEndSql(QStringLiteral("a"), QStringLiteral("current_date")),
+                                                            QStringLiteral("current_date"));
         for (s.execQuery(); !s.eof(); s.next()) {
             ++o.overlaps;
             problem(QStringLiteral("overlap on vehicle %1: %2 and %3").arg(s.column(2).toString(), s.column(0).toString(), s.column(1).toString()));

@@ -364,11 +364,13 @@ private slots:
             // the picker keeps its year when year 1 is typed; an end of registration before its
             // start is only warned of
             const bool registrationEnd = !strcmp(editor, "registration") && !strcmp(control, "VRIJEDI_DO");
+            // a return date before the contract's date (today) or after today is refused
+            const bool returnDate = !strcmp(editor, "contract") && !strcmp(control, "DATUM_ZAVRSETKA");
             const QString fix = kToday.toString(Qt::ISODate);
-            addCase(editor, control, "year 1", "0001-01-01", Stored, fix);
-            addCase(editor, control, "year 1800", "1800-06-15", registrationEnd ? Warned : Stored, fix);
-            addCase(editor, control, "year 9999", "9999-06-15", Stored, fix);
-            addCase(editor, control, "last day", "9999-12-31", Stored, fix);
+            addCase(editor, control, "year 1", "0001-01-01", returnDate && kToday.dayOfYear() > 1 ? Refused : Stored, fix);
+            addCase(editor, control, "year 1800", "1800-06-15", registrationEnd ? Warned : returnDate ? Refused : Stored, fix);
+            addCase(editor, control, "year 9999", "9999-06-15", returnDate ? Refused : Stored, fix);
+            addCase(editor, control, "last day", "9999-12-31", returnDate ? Refused : Stored, fix);
         }
     }
 

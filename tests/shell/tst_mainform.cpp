@@ -164,7 +164,7 @@ private slots:
             "INSERT INTO VOZILA (IDVOZILA, MARKA, TIP, BOJA, MOTOR, SASIJA, AKTIVNO) VALUES (1, 'Golf', 'VI', 0, 'M1', 'S1', 'NE')",
             "INSERT INTO REGOZ (REGOZNAKA, IDVOZILA, VRIJEDI_OD, VRIJEDI_DO, STANJEKM) VALUES ('ST100AA', 1, DATEADD(-400 DAY TO CURRENT_DATE), DATEADD(-35 DAY TO CURRENT_DATE), 0)",
             "INSERT INTO REGOZ (REGOZNAKA, IDVOZILA, VRIJEDI_OD, VRIJEDI_DO, STANJEKM) VALUES ('ST100AA', 1, DATEADD(-30 DAY TO CURRENT_DATE), DATEADD(300 DAY TO CURRENT_DATE), 0)",
-            // 2: rented on an open contract, registered today (two rows valid today): counts once
+            // 2: out on an overdue contract, registered today (two rows valid today): counts once
             "INSERT INTO VOZILA (IDVOZILA, MARKA, TIP, BOJA, MOTOR, SASIJA, AKTIVNO) VALUES (2, 'Clio', 'IV', 0, 'M2', 'S2', 'DA')",
             "INSERT INTO REGOZ (REGOZNAKA, IDVOZILA, VRIJEDI_OD, VRIJEDI_DO, STANJEKM) VALUES ('ZD200BB', 2, DATEADD(-10 DAY TO CURRENT_DATE), DATEADD(100 DAY TO CURRENT_DATE), 0)",
             "INSERT INTO REGOZ (REGOZNAKA, IDVOZILA, VRIJEDI_OD, VRIJEDI_DO, STANJEKM) VALUES ('ZD201BB', 2, DATEADD(-5 DAY TO CURRENT_DATE), DATEADD(100 DAY TO CURRENT_DATE), 0)",
@@ -191,7 +191,8 @@ private slots:
         env->db.exec({"INSERT INTO KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) VALUES (3, 'Eva', 'DA', 'Pula')",
                   "UPDATE UGOVORI SET DATUM_ZAVRSETKA = CURRENT_DATE WHERE IDUGOVORA = 1"});
         s.MainForm->FormActivate();
-        QCOMPARE(counters(s.MainForm.get()), (QStringList{"3", "4", "1", "6", "3"}));
+        // the car returned today is back: no longer counted as out
+        QCOMPARE(counters(s.MainForm.get()), (QStringList{"3", "4", "1", "6", "2"}));
         QVERIFY(env->dialogs.shown.empty());
     }
 

@@ -149,11 +149,11 @@ private slots:
             QTest::keyClicks(w.KOL_DANA, QStringLiteral("3"));
         };
         fill(QStringLiteral("K-1"));
-        // the row is written, the question before the commit is asked: the server dies then
-        dialogs.onConfirm = [this](const QString&) { server.kill(); };
+        // the row is posted, its INSERT goes out next: the server dies then
+        w.IBQuery1.afterPost = [this](db::Dataset&) { server.kill(); };
         QTest::mouseClick(w.BSnimi, Qt::LeftButton);
-        dialogs.onConfirm = nullptr;
-        expectServerError("contract, commit");
+        w.IBQuery1.afterPost = nullptr;
+        expectServerError("contract, write");
         QVERIFY(w.isVisible());
         QCOMPARE(w.BROJ_UGOVORA->text(), QStringLiteral("K-1"));
         QCOMPARE(w.KOL_DANA->text(), QStringLiteral("3"));
@@ -182,6 +182,38 @@ private slots:
         QVERIFY2(dialogs.texts(QStringLiteral("error")).isEmpty(), qPrintable(dialogs.texts().join(QLatin1Char('|'))));
         QVERIFY(!w.isVisible());
         QCOMPARE(committed(QStringLiteral("select list(BROJ_UGOVORA || '/' || KOL_DANA) from UGOVORI")).toString(), QStringLiteral("K-1/3"));
+    }
+
+    // "Želite li ispisati ugovor?" is asked after the commit: the server dying while it is
+    // open loses nothing.
+    void contractCommittedBeforeThePrintQuestion()
+    {
+        kavor::Startup s;
+        s.MainForm->show();
+        QVERIFY(QTest::qWaitForWindowActive(s.MainForm.get()));
+        QVERIFY(s.DataModule1->DB.isOpen());
+        dialogs.clear();
+        contracts::TFUgovorUnos& w = *s.FUgovorUnos;
+        w.Tag = -1;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.BROJ_UGOVORA->setFocus();
+        QTest::keyClicks(w.BROJ_UGOVORA, QStringLiteral("K-2"));
+        w.DATUM_UGOVORA->setValue(QDate::currentDate().addDays(30));   // after the contract of the test before
+        emit w.DATUM_UGOVORA->changed();
+        w.IBQuery1.setValue(QStringLiteral("IDKORISNIKA"), 1);
+        QVERIFY(w.IDVOZILA->count() == 1);
+        w.IDVOZILA->setCurrentIndex(0);
+        emit w.IDVOZILA->activated(0);
+        w.KOL_DANA->setFocus();
+        QTest::keyClicks(w.KOL_DANA, QStringLiteral("2"));
+        dialogs.confirmAnswers = {false};
+        dialogs.onConfirm = [this](const QString&) { server.kill(); };
+        QTest::mouseClick(w.BSnimi, Qt::LeftButton);
+        dialogs.onConfirm = nullptr;
+        QVERIFY(server.start().isEmpty());
+        QCOMPARE(committed(QStringLiteral("select count(*) from UGOVORI where BROJ_UGOVORA = 'K-2'")).toInt(), 1);
+        if (w.isVisible()) w.reject();
     }
 
     void recordEditors_data()

@@ -68,7 +68,7 @@ QStringList fleet()
         vehicle(5, "Seat"), registration(5, "ZG 5-E", -100, 100), insurance(3, 5, -325, 40),
         service(5, -200, day(20), "Servis"), contract(3, 5, -2, 5, "null"), vehicle(6, "Audi"),
         registration(6, "ZG 6-F", -100, 200), service(6, -5, "null", "Bez roka"),
-        // 6: an open rental without days is due back on its date
+        // 6: an open rental without days is due back the day after its date
         "insert into UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA) values (4, '4/26', 6, 1, " + day(-3) + ")",
         // 7: an inactive vehicle is not the fleet's concern
         vehicle(7, "Lada", "NE"), registration(7, "ZG 7-G", -400, -30),
@@ -107,12 +107,47 @@ private slots:
         QCOMPARE(rows, (QStringList{
                            "ZG 4-D | Vozilo nije vraćeno (ugovor 1/26) | " + kToday.addDays(-7).toString(Qt::ISODate) + " | prije 7 dana | " + red,
                            "ZG 1-A | Registracija je istekla | " + kToday.addDays(-5).toString(Qt::ISODate) + " | prije 5 dana | " + red,
-                           "ZG 6-F | Vozilo nije vraćeno (ugovor 4/26) | " + kToday.addDays(-3).toString(Qt::ISODate) + " | prije 3 dana | " + red,
+                           "ZG 6-F | Vozilo nije vraćeno (ugovor 4/26) | " + kToday.addDays(-2).toString(Qt::ISODate) + " | prije 2 dana | " + red,
                            "ZG 2-B | Osiguranje ističe | " + kToday.addDays(3).toString(Qt::ISODate) + " | za 3 dana | " + orange,
                            "ZG 3-C | Servis je na redu | " + kToday.addDays(10).toString(Qt::ISODate) + " | za 10 dana | #000000",
                        }));
         QCOMPARE(w->LStanje->text(), "Stanje na dan " + QLocale().toString(kToday, QLocale::ShortFormat) + ": 5 upozorenja");
         QVERIFY(env->dialogs.shown.empty());
+    }
+
+    // Two contracts that hold one car at once (a late return into the next rental, a car still
+    // out when a booking begins) are listed until one of them is changed.
+    void clashesUntilResolved()
+    {
+        env->db.exec({
+            "insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) values (1, 'Ana Horvat', 'NE', 'Split')",
+            vehicle(1, "Opel"), registration(1, "ZG 1-A", -100, 200), vehicle(2, "Kia"), registration(2, "ZG 2-B", -100, 200),
+            // 1: back 2 days late, into the rental that began 3 days ago; then a booking ahead
+            contract(1, 1, -10, 5, day(-2)), contract(2, 1, -3, 2, day(-1)), contract(3, 1, 5, 2, "null"),
+            // 2: still out (overdue) when the booking in 4 days begins
+            contract(4, 2, -6, 3, "null"), contract(5, 2, 4, 3, "null"),
+        });
+        Startup s;
+        s.MainForm->show();
+        TFUpozorenja* w = s.FUpozorenja.get();
+        auto rows = [&] {
+            w->RefreshAlerts();
+            QStringList out;
+            db::Dataset& list = w->IBQueryUpozorenja;
+            for (int i = 0; i < list.recordCount(); ++i) {
+                list.setRecNo(i);
+                out << list.value("REGOZNAKA").toString().trimmed() + " | " + list.value("UPOZORENJE").toString() + " | " +
+                           QString::number(kToday.daysTo(list.value("DATUM").toDate())) + " | " + list.value("IDUGOVORA").toString();
+            }
+            return out;
+        };
+        QCOMPARE(rows(), (QStringList{"ZG 2-B | Vozilo nije vraćeno (ugovor 4/26) | -3 | 4",
+                                      "ZG 1-A | Preklapanje: ugovori 1/26 i 2/26 drže isto vozilo | -3 | 2",
+                                      "ZG 2-B | Preklapanje: ugovori 4/26 i 5/26 drže isto vozilo | 4 | 5"}));
+        // the later rental's date set to the day the car came back, the overdue one returned
+        env->db.exec({"update UGOVORI set DATUM_UGOVORA = " + day(-2) + " where IDUGOVORA = 2",
+                      "update UGOVORI set DATUM_ZAVRSETKA = " + day(0) + " where IDUGOVORA = 4"});
+        QCOMPARE(rows(), QStringList{});
     }
 
     void textsOfDays_data()

@@ -79,12 +79,13 @@ private slots:
     {
         Env e;
         for (int id = 1; id <= 6; ++id) e.vehicle(id, id == 6 ? "null" : "'DA'");
-        e.contract(1, 1, day(-5), "");            // still open
+        e.contract(1, 1, day(-5), "");            // still open, overdue
         e.contract(2, 2, day(-5), day(-1));       // ended yesterday
-        e.contract(3, 3, day(-5), day(0));        // ends today
-        e.contract(4, 4, day(7), day(14));        // only a future one
+        e.contract(3, 3, day(-5), day(0));        // back today: free today
+        e.contract(4, 4, day(7), day(14));        // only a booking ahead: free today
+        e.contract(5, 5, day(-1), day(1));        // out until tomorrow
         e.w.show();
-        QCOMPARE(e.column(e.w.QueryVozila, "SLOBODNO"), (QStringList{"NE", "DA", "NE", "NE", "DA", "DA"}));
+        QCOMPARE(e.column(e.w.QueryVozila, "SLOBODNO"), (QStringList{"NE", "DA", "DA", "DA", "NE", "DA"}));
         // AKTIVNO NULL becomes "DA" on switching; the row stays current
         e.w.QueryVozila.setRecNo(5);
         e.w.PromijeniAktivno->trigger();
