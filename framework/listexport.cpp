@@ -231,6 +231,11 @@ void writeXlsx(const ExportTable& table, const QString& path)
 
     const lxw_error err = workbook_close(book);
     if (err != LXW_NO_ERROR) cannotWrite(path, QString::fromUtf8(lxw_strerror(err)));
+    // readable as any file the user saves (the temporary file was the owner's alone); a file
+    // replaced keeps its permissions
+    QFile::setPermissions(part.fileName(), QFile::exists(path) ? QFile::permissions(path)
+                                                               : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                                     QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
     if (QFile::exists(path) && !QFile::remove(path)) cannotWrite(path);
     if (!QFile::rename(part.fileName(), path)) cannotWrite(path);
     part.setAutoRemove(false);
@@ -248,7 +253,9 @@ public:
 
     bool wholeExpression()
     {
-        if (!expression()) return false;
+        const bool parsed = expression();
+        if (tooDeep_) return true;   // a text nested past any reason is guarded, not read on
+        if (!parsed) return false;
         spaces();
         return i_ == s_.size();
     }
@@ -380,6 +387,17 @@ private:
     // expressions separated by ";" or ",", up to `close`; an empty list only for a call
     bool list(QChar close, bool mayBeEmpty = false)
     {
+        // each level of parentheses is a level of this reader's stack: a hostile text of
+        // thousands of "(" must not exhaust it
+        struct Level {
+            int& depth;
+            explicit Level(int& d) : depth(++d) {}
+            ~Level() { --depth; }
+        } level(depth_);
+        if (depth_ > kDeepest) {
+            tooDeep_ = true;
+            return false;
+        }
         spaces();
         if (at(close)) { ++i_; return mayBeEmpty; }
         for (;;) {
@@ -392,8 +410,11 @@ private:
         }
     }
 
+    static constexpr int kDeepest = 64;
     const QString& s_;
     qsizetype i_ = 0;
+    int depth_ = 0;
+    bool tooDeep_ = false;
 };
 
 // One CSV value: quoted when it holds the separator, a quote or a line break; a text that a

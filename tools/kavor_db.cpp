@@ -1,6 +1,7 @@
 // The database tool: creates an empty database of the application, or a demo database
 // filled with a fleet, customers and half a year of contracts priced by the charge rules;
-// writes the printed page of a contract into a PDF file.
+// writes the printed page of a contract into a PDF file, and the contract overview of a period
+// into a workbook or a CSV file.
 #include "contracts/charges.h"
 #include "contracts/ugovoriizvoz.h"
 #include "contracts/ugovoriisis.h"
@@ -466,7 +467,7 @@ QDate commandDate(const QString& text)
 
 int exportList(const QStringList& args)
 {
-    if (args.size() < 5 || args[2].toLower() != QLatin1String("ugovori")) return usage();
+    if (args.size() < 6 || args[2].toLower() != QLatin1String("ugovori")) return usage();
     const QDate from = commandDate(args[3]), to = commandDate(args[4]);
     if (!from.isValid() || !to.isValid()) {
         std::fprintf(stderr, "Datum %s nije ispravan (npr. 2026-11-30 ili 30.11.2026.).\n",
@@ -578,8 +579,9 @@ int restore(const QStringList& args)
 
 int main(int argc, char** argv)
 {
-    // The contract's page is drawn with the window system's fonts and printing, which need a
-    // GUI application; it is written to a file, so no screen is needed.
+    // The contract's page is drawn with the window system's fonts and printing, and the
+    // overview's export is the window's own: both need a GUI application; they write files,
+    // so no screen is needed.
     const bool drawing = argc > 1 && (std::strcmp(argv[1], "pdf") == 0 || std::strcmp(argv[1], "export") == 0);
     if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app = drawing ? std::make_unique<QApplication>(argc, argv)

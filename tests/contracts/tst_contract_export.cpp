@@ -254,6 +254,8 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath("x.pdf")));
         QCOMPARE(runTool({"export", database, "ugovori", "31.2.2026.", "2026-03-01", dir.filePath("x.csv")}, &said), 2);
         QCOMPARE(runTool({"export", database, "vozila", "2026-01-01", "2026-01-31", dir.filePath("x.csv")}, &said), 2);
+        QCOMPARE(runTool({"export", database, "ugovori", "2026-01-01", "2026-01-31"}, &said), 2);   // no file
+        QVERIFY(!QFile::exists(dir.filePath("x.csv")));
     }
 };
 

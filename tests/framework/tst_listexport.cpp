@@ -116,6 +116,7 @@ private slots:
         QCOMPARE(e.dialogs.texts("save"), QStringList{"Izvoz u Excel (XLSX)"});
         QVERIFY2(e.dialogs.texts("error").isEmpty(), qPrintable(e.dialogs.texts("error").join('|')));
         QVERIFY(QFile::exists(path + ".xlsx"));
+        QVERIFY(QFile::permissions(path + ".xlsx") & QFile::ReadGroup);   // the accountant may read it
         const Workbook s = readWorkbook(path + ".xlsx");
         QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
         QCOMPARE(s.sheet, QStringLiteral("Korisnici"));
@@ -199,6 +200,9 @@ private slots:
             {"+HYPERLINK(\"http://x\";\"y\")", true}, {"-Ana", true}, {"-5", true}, {"+385912345678", true},
             {"+385-91-234-567", true}, {"-1,5%", true}, {"+'List 1'!A1", true}, {"-A1 B1", true}};
         for (const auto& [text, formula] : cases) QTest::newRow(text) << QString::fromUtf8(text) << formula;
+        // hostile: nested past reason, read no further and guarded
+        QTest::newRow("100000 parentheses") << QStringLiteral("+") + QString(100000, QLatin1Char('(')) << true;
+        QTest::newRow("a long phone-like text") << QStringLiteral("+385") + QString(50000, QLatin1Char(' ')) + QStringLiteral("1") << false;
     }
     void csvGuardsOnlyFormulas()
     {
