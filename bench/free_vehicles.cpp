@@ -41,8 +41,9 @@ int main(int argc, char** argv)
         std::printf("database: %d vehicles, %d customers, %d contracts, built in %.1f s\n", kVehicles, bench::kCustomers,
                     contracts / kVehicles * kVehicles, double(timer.elapsed()) / 1000);
 
-        // a new contract of a date in the last month, for a vehicle and five days
-        const QDate date = today.addDays(-12);
+        // a new contract of a rental that began two days ago, for a vehicle and five days (one
+        // from further back would be overdue by now and hold its vehicle without end)
+        const QDate date = today.addDays(-2);
         db::Dataset row(&dm.DB, &dm.IBTransaction2);
         contracts::prepareContractRow(row);
         contracts::ContractCharges charges(row, dm);

@@ -31,13 +31,14 @@ namespace {
 QString shortDate(const QDate& d) { return QLocale().toString(d, QLocale::ShortFormat); }
 
 // A small sample of a bar's look for the legend.
-QLabel* swatch(QWidget* parent, const QColor& colour, bool hatched)
+QLabel* swatch(QWidget* parent, const QColor& colour, bool hatched, bool clash = false)
 {
     QPixmap pm(26, 12);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.fillRect(pm.rect(), colour);
     if (hatched) p.fillRect(pm.rect(), QBrush(colour.darker(160), Qt::BDiagPattern));
+    if (clash) p.fillRect(pm.rect(), QBrush(TRasporedView::clashColour(), Qt::DiagCrossPattern));
     p.setPen(colour.darker(140));
     p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
     p.end();
@@ -426,17 +427,17 @@ QWidget* TFRaspored::buildLegend(QWidget* parent)
     auto* row = new QHBoxLayout(legend);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    const struct { QColor colour; bool hatched; const char* text; } items[] = {
+    const struct { QColor colour; bool hatched; const char* text; bool clash = false; } items[] = {
         {TRasporedView::stateColour(RentalState::Open), false, "otvoren"},
         {TRasporedView::stateColour(RentalState::Open), true, "planiran (nakon danas)"},
         {TRasporedView::stateColour(RentalState::Overdue), false, "kasni"},
         {TRasporedView::stateColour(RentalState::Closed), false, "zatvoren"},
-        {TRasporedView::clashColour(), true, "preklapanje"},
+        {TRasporedView::stateColour(RentalState::Closed), false, "preklapanje", true},
         {TRasporedView::unregisteredColour(), false, "bez registracije"},
         {TRasporedView::todayColour(), false, "danas"},
     };
     for (const auto& item : items) {
-        row->addWidget(swatch(legend, item.colour, item.hatched));
+        row->addWidget(swatch(legend, item.colour, item.hatched, item.clash));
         row->addWidget(fw::label(QString::fromUtf8(item.text), legend));
         row->addSpacing(10);
     }

@@ -50,7 +50,14 @@ QString occupancyEndSql(const QString& u, const QString& today)
 
 QString occupiesSql(const QString& u, const QString& from, const QString& until, const QString& today)
 {
-    return QStringLiteral("(%1.datum_ugovora < %2 and %3 > %4)").arg(u, until, occupancyEndSql(u, today), from);
+    // The middle term follows from the end being after `from` (a returned contract ends at
+    // max(return, date + 1)); it is there for the engine, which reads a vehicle's open
+    // contracts, those returned after `from` and those dated from `from` on through its
+    // indexes instead of every contract the vehicle ever had.
+    return QStringLiteral("(%1.datum_ugovora < %2"
+                          " and (%1.datum_zavrsetka is null or %1.datum_zavrsetka > %4 or %1.datum_ugovora >= %4)"
+                          " and %3 > %4)")
+        .arg(u, until, occupancyEndSql(u, today), from);
 }
 
 } // namespace db

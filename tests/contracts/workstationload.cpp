@@ -178,7 +178,10 @@ private:
             else
                 line = QStringLiteral("saved\t%1\t%2\t%3\t").arg(w_.Tag).arg(read, written) + values.join(QLatin1Char('\t'));
         }
-        if (w_.isVisible()) w_.reject();   // "Otkaži" after a refusal
+        if (w_.isVisible()) {
+            dialogs_.confirmAnswers = {true};   // "Otkaži" after a refusal: "Odbaciti unesene promjene?" Yes
+            w_.reject();
+        }
         return line;
     }
 
