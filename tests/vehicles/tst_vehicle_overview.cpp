@@ -108,7 +108,7 @@ private slots:
         e.w.SamoAktivna->trigger();
         QVERIFY(e.w.SamoAktivna->isChecked() && !e.w.Sve->isChecked());
         QCOMPARE(e.column(e.w.QueryVozila, "IDVOZILA"), (QStringList{"1"}));
-        QCOMPARE(e.w.QueryVozila.sql().at(8), QString("WHERE AKTIVNO='DA'"));
+        QCOMPARE(e.w.QueryVozila.sql().at(e.w.QueryVozila.sql().size() - 2), QString("WHERE AKTIVNO='DA'"));   // before the order
         e.w.SamoNeaktivna->trigger();
         QCOMPARE(e.column(e.w.QueryVozila, "IDVOZILA"), (QStringList{"2"}));
         // a switched vehicle leaves the limited list
@@ -117,8 +117,8 @@ private slots:
         e.w.Sve->trigger();
         QCOMPARE(e.column(e.w.QueryVozila, "IDVOZILA"), (QStringList{"1", "2", "3"}));
         // sorting by a title, then re-reading: back to the order by IDVOZILA
-        e.w.TFrGridVozila->GridTitleClick(1);
-        e.w.TFrGridVozila->GridTitleClick(1);
+        e.w.TFrGridVozila->GridTitleClick(2);   // "Marka", descending at the second click
+        e.w.TFrGridVozila->GridTitleClick(2);
         QCOMPARE(e.column(e.w.QueryVozila, "IDVOZILA").first(), QString("3"));
         e.w.RefreshAll(e.w.QueryVozila);
         QCOMPARE(e.column(e.w.QueryVozila, "IDVOZILA"), (QStringList{"1", "2", "3"}));
@@ -322,6 +322,7 @@ private slots:
         auto clickTitle = [h](int column) {
             QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                               QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
+            QCoreApplication::processEvents();   // the click reaches the list after the header's own handling
         };
         clickTitle(1);   // by plate, ascending
         QCOMPARE(e.column(e.w.QueryVozila, "REGOZNAKA"), (QStringList{"", "ST 222-B", "ZG 999-Z"}));
