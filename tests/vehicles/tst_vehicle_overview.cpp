@@ -331,6 +331,8 @@ private slots:
         QCOMPARE(h->sortIndicatorOrder(), Qt::AscendingOrder);
         const QImage ascending = title(1);
         QVERIFY(ascending != plain);
+        if (const QString folder = qEnvironmentVariable("KAVOR_SCREENS"); !folder.isEmpty())
+            QVERIFY(e.w.TFrGridVozila->grab().save(folder + "/vozila_sortirano.png"));
         clickTitle(1);   // again: descending, the other arrow
         QCOMPARE(e.column(e.w.QueryVozila, "REGOZNAKA"), (QStringList{"ZG 999-Z", "ST 222-B", ""}));
         QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
