@@ -97,7 +97,8 @@ std::vector<QStringList> TFUpozorenja::kindsSql()
         {QStringLiteral("select 8, idvozila, regoznaka, marka, tip, cast(null as date),"),
          QStringLiteral("  cast(null as integer), cast(null as varchar(10)), cast(km_servis + servis_km - km_zadnje as integer)"),
          QStringLiteral("from (select vozni_park.*,"),
-         QStringLiteral("    coalesce((select max(o.km) from ocitanja o where o.idvozila = vozni_park.idvozila and o.datum <= vozni_park.servis_datum),"),
+         // (datum + 0: each car's readings through its own index, not every contract up to the day)
+        QStringLiteral("    coalesce((select max(o.km) from ocitanja o where o.idvozila = vozni_park.idvozila and o.datum + 0 <= vozni_park.servis_datum),"),
          QStringLiteral("             (select min(o.km) from ocitanja o where o.idvozila = vozni_park.idvozila)) as km_servis,"),
          QStringLiteral("    (select max(o.km) from ocitanja o where o.idvozila = vozni_park.idvozila) as km_zadnje"),
          QStringLiteral("  from vozni_park where aktivno = 'DA' and servis_km > 0) servis_po_km"),
