@@ -37,7 +37,9 @@ QDate coveredUntil(Periods periods, const QDate& from)
 QDate lastDayOut(const QDate& date, int64_t days, const QDate& returned)
 {
     if (returned.isValid()) return std::max(returned, date);
-    return date.addDays(std::max<int64_t>(days, 1));
+    // no day of the database lies beyond 31.12.9999 (nor beyond the days from year 1 to it)
+    const QDate last(9999, 12, 31);
+    return std::min(date.addDays(std::clamp<int64_t>(days, 1, 3660000)), last);
 }
 
 QStringList coverProblems(const QString& name, const Periods& registrations, const Periods& insurances,

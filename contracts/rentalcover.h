@@ -24,7 +24,7 @@ using Periods = std::vector<std::pair<QDate, QDate>>;   // first and last day of
 // after the other ends); invalid when `from` itself is not covered.
 QDate coveredUntil(Periods periods, const QDate& from);
 
-// The last day a rental keeps its car on the road (see above).
+// The last day a rental keeps its car on the road (see above), at most 31.12.9999.
 QDate lastDayOut(const QDate& date, int64_t days, const QDate& returned);
 
 // The warnings for a vehicle named `name` rented from `from` to `to`: one line for the
