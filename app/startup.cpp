@@ -106,6 +106,7 @@ Startup::Startup()
         w->setServiceEditor(FServisUnos.get());
         w->setInsuranceEditor(FOsiguranjeUnos.get());
         w->setContractEditor(FUgovorUnos.get());
+        w->setLeadTimes([this] { return OptionForm->alertLeadTimes(); });   // as the settings dialog holds them
         return w;
     });
     MainForm->attach(TMainForm::Opens::Alerts, [this] { FUpozorenja->showAlerts(); });

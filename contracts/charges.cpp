@@ -1,4 +1,5 @@
 #include "contracts/charges.h"
+#include "contracts/rentalcover.h"
 #include "db/datamodule.h"
 #include "framework/dialogs.h"
 #include "framework/guard.h"
@@ -280,7 +281,9 @@ void ContractCharges::rowReset()
     wasActive_ = active;
     if (opened && !row_->isEmpty() && row_->state() == db::Dataset::State::Browse) {
         // a stored contract's own vehicle and date were checked when it was written
-        insuranceChecked_ = std::pair{integer("IDVOZILA"), row_->field(QStringLiteral("DATUM_UGOVORA")).asDate()};
+        const QDate date = row_->field(QStringLiteral("DATUM_UGOVORA")).asDate();
+        coverChecked_ = CoverKey{integer("IDVOZILA"), date,
+                                 lastDayOut(date, integer("KOL_DANA"), row_->field(QStringLiteral("DATUM_ZAVRSETKA")).asDate())};
         storedPrice_ = true;
         loadPending_ = true;
         storedKey_ = currentKey();
@@ -288,7 +291,8 @@ void ContractCharges::rowReset()
         storedRate_.reset();
         price_.close();
     } else if (!active || row_->state() == db::Dataset::State::Insert) {
-        insuranceChecked_.reset();
+        coverChecked_.reset();
+        coverWarned_.clear();
         storedPrice_ = false;
         loadPending_ = false;
     }
@@ -400,7 +404,7 @@ void ContractCharges::RefreshVehiclesAndPrice()
             }
         }
         if (!warnNoVehicles(dropped) && !dropped.isEmpty()) warn(dropped);
-        checkInsurance(date);
+        checkCover(date);
     }
     if (!writable()) return;
     if (storedPrice_) {
@@ -684,44 +688,22 @@ QString ContractCharges::vehicleText()
     return QString();
 }
 
-QStringList ContractCharges::insuranceSql()
+QString ContractCharges::coverProblem(int64_t vehicle, const QDate& from, const QDate& to)
 {
-    return {
-        QStringLiteral("select"),
-        QStringLiteral("  (select max(osiguranja.vrijedi_do) from osiguranja"),
-        QStringLiteral("     where osiguranja.idvozila = :idvozila and osiguranja.datum_osiguranja <= :datum) as osigurano_do,"),
-        QStringLiteral("  (select first 1 regoz.regoznaka from regoz where regoz.idvozila = :idvozila"),
-        QStringLiteral("     and :datum between regoz.vrijedi_od and regoz.vrijedi_do order by regoz.vrijedi_do desc) as regoznaka,"),
-        QStringLiteral("  (select vozila.marka || ' ' || vozila.tip from vozila where vozila.idvozila = :idvozila) as vozilo"),
-        QStringLiteral("from rdb$database"),
-    };
+    return rentalCoverProblem(connection_, read_, vehicle, from, to);
 }
 
-QString ContractCharges::insuranceProblem(int64_t vehicle, const QDate& date)
-{
-    db::Statement s(connection_, read_);
-    s.sql() = insuranceSql();
-    s.setParam(QStringLiteral("idvozila"), Value(vehicle));
-    s.setParam(QStringLiteral("datum"), Value(date));
-    s.execQuery();
-    const QDate insuredTo = s.field(QStringLiteral("OSIGURANO_DO")).toDate();
-    QString name = s.field(QStringLiteral("REGOZNAKA")).toString().trimmed();
-    if (name.isEmpty()) name = s.field(QStringLiteral("VOZILO")).toString().trimmed();
-    s.close();
-    if (!insuredTo.isValid() || insuredTo >= date) return QString();
-    return QStringLiteral("Pozor! Osiguranje vozila ") + name + QStringLiteral(" isteklo je ") + shortDate(insuredTo) +
-           QStringLiteral(" - vozilo na datum ugovora ") + shortDate(date) + QStringLiteral(" nije osigurano!");
-}
-
-void ContractCharges::checkInsurance(const QDate& date)
+void ContractCharges::checkCover(const QDate& date)
 {
     const db::Field& v = row_->field(QStringLiteral("IDVOZILA"));
     if (v.isNull() || v.asInt() <= 0 || !date.isValid()) return;
-    const std::pair<int64_t, QDate> key{v.asInt(), date};
-    if (insuranceChecked_ == key) return;
-    insuranceChecked_ = key;
-    const QString problem = insuranceProblem(key.first, key.second);
-    if (!problem.isEmpty()) warn(problem);
+    const CoverKey key{v.asInt(), date, lastDayOut(date, integer("KOL_DANA"), row_->field(QStringLiteral("DATUM_ZAVRSETKA")).asDate())};
+    if (coverChecked_ == key) return;
+    coverChecked_ = key;
+    // the same problem is not told again while only the days change (a lapsed insurance)
+    const QString problem = coverProblem(key.vehicle, key.from, key.to);
+    if (problem != coverWarned_ && !problem.isEmpty()) warn(problem);
+    coverWarned_ = problem;
 }
 
 QStringList ContractCharges::customerOverdueSql()

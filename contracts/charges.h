@@ -152,12 +152,11 @@ public:
     bool checkPrice();
     // The display text of the row's vehicle in the free-vehicle list, empty when not listed.
     QString vehicleText();
-    // The insurance warning: the text when the vehicle's insurance (the latest taken by the
-    // date) ended before `date`, empty when it holds or the vehicle has no insurance recorded.
-    // Each refresh while the window is active shows it once for a vehicle and a date (a stored
-    // contract's own vehicle and date not at all); it never refuses the save.
-    QString insuranceProblem(int64_t vehicle, const QDate& date);
-    static QStringList insuranceSql();
+    // The registration and insurance warning (rentalcover.h): the text when they do not cover
+    // every day from `from` to `to`, empty when they do. Each refresh while the window is
+    // active shows it once for a vehicle and a rental's days (a stored contract's own not at
+    // all); it never refuses the save.
+    QString coverProblem(int64_t vehicle, const QDate& from, const QDate& to);
 
     // Why `vehicle` cannot be rented from `date` up to `until` (not including): it is not
     // active, has no registration valid on the date, or another contract holds it (its number
@@ -187,7 +186,7 @@ private:
     int64_t integer(const char* name);
     db::Decimal servicesSum();
     void bindColumn(const QString& column);
-    void checkInsurance(const QDate& date);
+    void checkCover(const QDate& date);
     // Warns (once for a date and kind) when the list is empty, with `also` as a second line.
     bool warnNoVehicles(const QString& also = QString());
 
@@ -206,7 +205,13 @@ private:
     std::pair<QDate, QDate> listedFor_;   // the rental the list was read for: its date and end
     std::optional<std::pair<QDate, bool>> warnedNoVehicles_;   // the no-vehicle warning shown: date, day free
     std::optional<std::tuple<int64_t, QDate, QDate>> droppedTold_;   // the vehicle that dropped out, told
-    std::optional<std::pair<int64_t, QDate>> insuranceChecked_;   // vehicle and date checked last
+    struct CoverKey {
+        bool operator==(const CoverKey&) const = default;
+        int64_t vehicle = 0;
+        QDate from, to;
+    };
+    std::optional<CoverKey> coverChecked_;   // the vehicle and rental days checked last
+    QString coverWarned_;                    // what that check found
 
     // a stored contract's own price
     bool storedPrice_ = false;

@@ -1,5 +1,6 @@
 #include "contracts/pickers.h"
 #include "db/datamodule.h"
+#include "db/schema.h"
 #include "framework/dbcontrols.h"
 #include "framework/formlayout.h"
 #include <QAbstractItemView>
@@ -105,7 +106,9 @@ int TPickerFrame::choice()
 QStringList TTFrVozila::listSql()
 {
     return {QStringLiteral("select"), QStringLiteral(" IDVOZILA,"),
-            QStringLiteral("   cast(vozila. IDVOZILA as char(6)) ||  vozila.MARKA ||  CAST('  ' as char(1)) ||  VOZILA.TIP AS VOZILO"),
+            // the current plate after the number, when the vehicle has one
+            QStringLiteral("   cast(vozila. IDVOZILA as char(6)) || coalesce(") + db::currentPlateSql(QStringLiteral("vozila.idvozila")) +
+                QStringLiteral(" || '  ', '') ||  vozila.MARKA ||  CAST('  ' as char(1)) ||  VOZILA.TIP AS VOZILO"),
             QStringLiteral("from VOZILA")};
 }
 

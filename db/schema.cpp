@@ -129,6 +129,13 @@ QStringList contractPlateSql()
             QStringLiteral("    order by regoz.vrijedi_do desc, regoz.vrijedi_od desc, regoz.regoznaka)")};
 }
 
+QString currentPlateSql(const QString& vehicleKey)
+{
+    return QStringLiteral("(select first 1 trim(regoz.regoznaka) from regoz where regoz.idvozila=") + vehicleKey +
+           QStringLiteral(" order by case when current_date between regoz.vrijedi_od and regoz.vrijedi_do then 0 else 1 end,"
+                          " regoz.vrijedi_do desc, regoz.vrijedi_od desc)");
+}
+
 QStringList rentedDaysSql()
 {
     // the last day the contract holds its vehicle

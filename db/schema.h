@@ -24,6 +24,10 @@ int refreshIndexStatistics(Connection& c);
 // runs longest (ties by start, then plate), so each contract gives one row; NULL when none
 // was valid. Lines of a statement; the lists, the history and the print-out share it.
 QStringList contractPlateSql();
+// The plate of a vehicle's current registration, as one expression: of the registrations
+// valid today the one that runs longest, else the latest; NULL when it has none. `vehicleKey`
+// names the vehicle's key column (vozila.idvozila).
+QString currentPlateSql(const QString& vehicleKey);
 
 // The days of the period :datum_od .. :datum_do on which the vehicle vozila.idvozila was out,
 // as a subquery (0 when none). A contract holds its vehicle from its date to its return date

@@ -69,6 +69,7 @@ TFrGrid::TFrGrid(QWidget* parent) : QFrame(parent)
     });
     connectGuarded(m, &QAbstractItemModel::modelReset, this, [this] {
         applyWidths();
+        showSortState();
         db::Dataset* ds = dataSet();
         if (ds) syncGridToDataset(ds->recNo());
     });
@@ -92,6 +93,7 @@ void TFrGrid::setDataSet(db::Dataset* dataset)
 void TFrGrid::setColumns(const std::vector<GridColumnDef>& columns)
 {
     columns_ = columns;
+    sortColumn_ = -1;   // the columns changed: the arrow is shown again at the next sorting
     headerState_.clear();
     applyColumnSettings();
 }
@@ -264,7 +266,28 @@ void TFrGrid::GridTitleClick(int column)
     OrderClause += SortAscending ? QStringLiteral(" ASC ") : QStringLiteral(" DESC ");
     ControlsDisabled off(ds);
     ReplaceOrderBy(*ds, OrderClause);
+    sortColumn_ = column;
     RefreshList();
+    showSortState();
+}
+
+// The sorted column's title shows the arrow of its order while the list's statement still
+// holds that order; a statement built anew (a window's own refresh) drops it, and the arrow.
+void TFrGrid::showSortState()
+{
+    db::Dataset* ds = dataSet();
+    TThemeHeaderView* h = Grid->titleHeader();
+    const bool sorted = ds && sortColumn_ >= 0 && sortColumn_ < h->count() && !OrderClause.isEmpty() &&
+                        ds->text().contains(OrderClause);
+    if (!sorted) {
+        sortColumn_ = -1;
+        SortFieldName.clear();
+        OrderClause.clear();
+        h->setSortIndicatorShown(false);
+        return;
+    }
+    h->setSortIndicator(sortColumn_, SortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    h->setSortIndicatorShown(true);
 }
 
 void TFrGrid::PronadjiClick()

@@ -124,6 +124,8 @@ private:
     void syncGridToDataset(int row);
     void syncDatasetToGrid(const QModelIndex& current);
     void exportTo(bool xlsx);
+    void showSortState();
+    int sortColumn_ = -1;   // the logical column the list is sorted by, -1 for the statement's own order
     std::vector<GridColumnDef> columns_;
     std::map<QString, ExportText> exportTexts_;
     QPointer<db::Dataset> exportTotals_;

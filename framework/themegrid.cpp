@@ -127,7 +127,11 @@ void TThemeHeaderView::paintSection(QPainter* painter, const QRect& rect, int lo
     opt.section = logicalIndex;
     opt.text.clear();
     opt.icon = QIcon();
-    opt.sortIndicator = QStyleOptionHeader::None;
+    // the column the list is sorted by shows the style's arrow (as QHeaderView draws it)
+    const bool sorted = isSortIndicatorShown() && sortIndicatorSection() == logicalIndex;
+    opt.sortIndicator = !sorted ? QStyleOptionHeader::None
+                        : sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                     : QStyleOptionHeader::SortUp;
     opt.state &= ~(QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_On | QStyle::State_HasFocus);
     opt.state |= QStyle::State_Enabled | QStyle::State_Horizontal;
     const int visual = visualIndex(logicalIndex);
@@ -184,6 +188,12 @@ void TThemeHeaderView::paintSection(QPainter* painter, const QRect& rect, int lo
     const QFontMetrics fm(font());
     const int y = captionRect.top() + captionRect.height() / 2 - fm.height() / 2;
     const Qt::Alignment a = titleAlignment(logicalIndex);
+    if (sorted) {   // the caption keeps clear of the arrow
+        QStyleOptionHeader arrow = opt;
+        arrow.rect = captionRect;
+        const QRect a = style()->subElementRect(QStyle::SE_HeaderArrow, &arrow, this);
+        if (a.isValid() && a.left() > captionRect.left()) captionRect.setRight(a.left() - 1);
+    }
     QRect textRect(captionRect.left() + 2, y, captionRect.width() - 4, fm.height());
     int flags = Qt::AlignTop | Qt::TextSingleLine;
     if (a & Qt::AlignRight) flags |= Qt::AlignRight;

@@ -17,6 +17,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -194,6 +195,41 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent)
     g3->setColumnStretch(1, 1);
     v3->addWidget(grpBaza, 1);
 
+    // --- Upozorenja: how far ahead the fleet's alerts look
+    auto* page6 = named(new QWidget, "TabSheet6");
+    auto* v6 = new QVBoxLayout(page6);
+    auto* grpRokovi = named(new QGroupBox(QStringLiteral("Upozoriti unaprijed:")), "GroupBox3");
+    auto* g6 = new QGridLayout(grpRokovi);
+    auto spin = [](const char* name, int max, const QString& unit) {
+        auto* b = named(new QSpinBox, name);
+        b->setRange(0, max);
+        b->setSuffix(unit);
+        b->setAlignment(Qt::AlignRight);
+        b->setMinimumWidth(90);
+        return b;
+    };
+    const QString dana = QStringLiteral(" dana"), km = QStringLiteral(" km");
+    RokRegistracije = spin("RokRegistracije", 365, dana);
+    RokOsiguranja = spin("RokOsiguranja", 365, dana);
+    RokServisa = spin("RokServisa", 365, dana);
+    RokServisaKm = spin("RokServisaKm", 100000, km);
+    RokServisaKm->setSingleStep(100);
+    RokPovrata = spin("RokPovrata", 30, dana);
+    int r6 = 0;
+    for (auto [text, box] : {std::pair{QStringLiteral("Istek registracije:"), RokRegistracije},
+                             std::pair{QStringLiteral("Istek osiguranja:"), RokOsiguranja},
+                             std::pair{QStringLiteral("Servis po datumu:"), RokServisa},
+                             std::pair{QStringLiteral("Servis po kilometraži:"), RokServisaKm},
+                             std::pair{QStringLiteral("Povrat vozila (0 = samo danas):"), RokPovrata}}) {
+        auto* l = new QLabel(text);
+        l->setBuddy(box);
+        g6->addWidget(l, r6, 0);
+        g6->addWidget(box, r6++, 1);
+    }
+    g6->setColumnStretch(2, 1);
+    v6->addWidget(grpRokovi);
+    v6->addStretch(1);
+
     // Two further pages that nobody shows or reads.
     auto* page4 = named(new QWidget, "TabSheet4");
     auto* page5 = named(new QWidget, "TabSheet5");
@@ -203,6 +239,7 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent)
     PageControl1->addTab(page3, QStringLiteral("Pristup bazi"));
     PageControl1->addTab(page4, QStringLiteral("Ispis izvještaja"));
     PageControl1->addTab(page5, QStringLiteral("Naljepnice"));
+    PageControl1->addTab(page6, QStringLiteral("Upozorenja"));
     PageControl1->setTabVisible(3, false);
     PageControl1->setTabVisible(4, false);
     PageControl1->setCurrentIndex(0);
@@ -261,6 +298,10 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent)
     setTabOrder(MaskEdit1, ListBox1);
     setTabOrder(ListBox1, Button2);
     setTabOrder(Button2, Button3);
+    setTabOrder(RokRegistracije, RokOsiguranja);
+    setTabOrder(RokOsiguranja, RokServisa);
+    setTabOrder(RokServisa, RokServisaKm);
+    setTabOrder(RokServisaKm, RokPovrata);
 
     // events
     for (QLineEdit* e : {Server, Edit1, Edit2, MaskEdit1}) {
@@ -335,6 +376,12 @@ void TOptionForm::LoadSettings()
     text(QStringLiteral("MainNaslov"), MainNaslov, kDefaultCompany);
     StartCheck->setChecked(s->contains(QStringLiteral("StartCheck")) && s->value(QStringLiteral("StartCheck")).toInt() != 0);
     s->endGroup();
+    const AlertLeadTimes leads = storedAlertLeadTimes();
+    RokRegistracije->setValue(leads.registrationDays);
+    RokOsiguranja->setValue(leads.insuranceDays);
+    RokServisa->setValue(leads.serviceDays);
+    RokServisaKm->setValue(leads.serviceKm);
+    RokPovrata->setValue(leads.returnDays);
 }
 
 void TOptionForm::SaveSettings()
@@ -356,6 +403,11 @@ void TOptionForm::SaveSettings()
     s->setValue(QStringLiteral("StartCheck"), StartCheck->isChecked() ? 1 : 0);
     s->setValue(QStringLiteral("Prompt"), CheckBox1->isChecked() ? 1 : 0);
     s->setValue(QStringLiteral("Local"), Lokal->isChecked() ? 1 : 0);
+    s->setValue(QStringLiteral("UpozorenjeRegistracija"), RokRegistracije->value());
+    s->setValue(QStringLiteral("UpozorenjeOsiguranje"), RokOsiguranja->value());
+    s->setValue(QStringLiteral("UpozorenjeServis"), RokServisa->value());
+    s->setValue(QStringLiteral("UpozorenjeServisKm"), RokServisaKm->value());
+    s->setValue(QStringLiteral("UpozorenjePovrat"), RokPovrata->value());
     s->endGroup();
     if (!flush(*s)) storeFailed();
 }
@@ -412,6 +464,12 @@ db::ConnectionFields TOptionForm::connectionFields() const
     f.user = Edit2->text();
     f.password = MaskEdit1->text();
     return f;
+}
+
+AlertLeadTimes TOptionForm::alertLeadTimes() const
+{
+    return {RokRegistracije->value(), RokOsiguranja->value(), RokServisa->value(), RokServisaKm->value(),
+            RokPovrata->value()};
 }
 
 bool TOptionForm::changed() const { return DBPromjenaStatus->text() == QLatin1String("*"); }

@@ -2,6 +2,7 @@
 // The settings dialog "Postavke sustava": its controls are the settings of the running
 // program; it loads them from the machine-wide store and writes them whenever it closes.
 #include "db/datamodule.h"
+#include "settings/settingsstore.h"
 #include <QDialog>
 #include <functional>
 
@@ -11,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 
 namespace settings {
@@ -49,6 +51,12 @@ public:
     QListWidget* ListBox1;
     QPushButton* Button2;
     QPushButton* Button3;
+    // page "Upozorenja": how far ahead the fleet's alerts look
+    QSpinBox* RokRegistracije;
+    QSpinBox* RokOsiguranja;
+    QSpinBox* RokServisa;
+    QSpinBox* RokServisaKm;
+    QSpinBox* RokPovrata;
     // bottom strip
     QPushButton* Button7;
     QPushButton* Button1;
@@ -62,6 +70,8 @@ public:
     // The connection fields as the shared connection rules take them.
     db::ConnectionFields connectionFields() const;
     bool changed() const;      // the change mark reads "*"
+    // The alerts' lead times as the page "Upozorenja" holds them.
+    AlertLeadTimes alertLeadTimes() const;
 
     // The installed printers' names, in the platform's order (tests put their own list).
     using PrinterSource = std::function<QStringList()>;

@@ -117,4 +117,22 @@ QString defaultLogoPath()
     return QDir(share.isEmpty() ? programFolder() : share).filePath(kLogoFileName);
 }
 
+AlertLeadTimes storedAlertLeadTimes()
+{
+    AlertLeadTimes t;
+    auto s = machineStore();
+    s->beginGroup(kMainKey);
+    auto read = [&](const char* key, int& value) {
+        bool ok = false;
+        const int v = s->value(QLatin1String(key)).toInt(&ok);
+        if (ok && v >= 0) value = v;
+    };
+    read("UpozorenjeRegistracija", t.registrationDays);
+    read("UpozorenjeOsiguranje", t.insuranceDays);
+    read("UpozorenjeServis", t.serviceDays);
+    read("UpozorenjeServisKm", t.serviceKm);
+    read("UpozorenjePovrat", t.returnDays);
+    return t;
+}
+
 } // namespace settings

@@ -52,4 +52,15 @@ inline const QString kDefaultTown = QStringLiteral("21000 Split");
 inline const QString kDefaultContact = QStringLiteral("tel. 021 345 678, najam@autojadran.hr");
 inline const QString kLogoFileName = QStringLiteral("kavor_logo.bmp");
 
+// How far ahead the fleet's alerts look: the settings dialog's page "Upozorenja", stored in the
+// machine-wide store (keys Upozorenje…); the defaults when nothing is stored.
+struct AlertLeadTimes {
+    int registrationDays = 30;   // registrations running out
+    int insuranceDays = 30;      // insurances running out
+    int serviceDays = 14;        // services due by date
+    int serviceKm = 1000;        // services due by kilometres
+    int returnDays = 1;          // rentals due back: today and the next days
+};
+AlertLeadTimes storedAlertLeadTimes();
+
 } // namespace settings

@@ -8,6 +8,7 @@
 #include "db/backup.h"
 #include "db/datamodule.h"
 #include "db/schema.h"
+#include "vehicles/upozorenjaredovi.h"
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -39,7 +40,8 @@ static int usage()
                  "  kavor-db restore DATOTEKA.fbk PUTANJA [KORISNIK [LOZINKA]]\n"
                  "                                                 vraćanje baze iz sigurnosne kopije\n"
                  "  kavor-db export PUTANJA ugovori OD DO DATOTEKA.xlsx|DATOTEKA.csv [KORISNIK [LOZINKA]]\n"
-                 "                                                 pregled ugovora razdoblja (datumi 2026-11-30 ili 30.11.2026.)\n");
+                 "                                                 pregled ugovora razdoblja (datumi 2026-11-30 ili 30.11.2026.)\n"
+                 "  kavor-db alerts PUTANJA [KORISNIK [LOZINKA]]   upozorenja voznog parka, jedno u retku (ništa kad nema)\n");
     return 2;
 }
 
@@ -518,6 +520,21 @@ int freeVehicles(const QStringList& args)
     return 0;
 }
 
+// ------------------------------------------------------------------ alerts
+
+// The rows of "Upozorenja" for today, with the lead times of the machine's settings.
+int alerts(const QString& path, const QString& user, const QString& password)
+{
+    db::TDataModule1 dm;
+    db::applyTarget(dm.DB, db::connectionTarget({QString(), path, true, false, user, password}));
+    dm.DB.open();
+    dm.Read.start();
+    const QStringList lines = vehicles::alertLines(dm.DB, dm.Read, QDate::currentDate(), settings::storedAlertLeadTimes());
+    dm.DB.close();
+    for (const QString& line : lines) std::printf("%s\n", qPrintable(line));
+    return 0;
+}
+
 // ------------------------------------------------------------------ backup and restore
 
 db::ServiceLogin loginFor(const QString& path, const QString& user, const QString& password)
@@ -609,6 +626,7 @@ int main(int argc, char** argv)
         if (command == QLatin1String("free")) return freeVehicles(args);
         if (command == QLatin1String("backup")) return backup(args);
         if (command == QLatin1String("restore")) return restore(args);
+        if (command == QLatin1String("alerts")) return alerts(path, user, password);
         return usage();
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "Greška: %s\n", qPrintable(e.message()));

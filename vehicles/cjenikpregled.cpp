@@ -1,4 +1,5 @@
 #include "vehicles/cjenikpregled.h"
+#include "db/schema.h"
 #include "db/datamodule.h"
 #include "framework/formlayout.h"
 #include "framework/guard.h"
@@ -24,6 +25,7 @@ TFCjenikPregled::TFCjenikPregled(QWidget* parent) : QDialog(parent)
     IBQueryCjenik.setObjectName(QStringLiteral("IBQueryCjenik"));
     IBQueryCjenik.sql() = QStringList{
         QStringLiteral("select"), QStringLiteral("   CJENIK.*,"),
+        QStringLiteral("   ") + db::currentPlateSql(QStringLiteral("vozila.idvozila")) + QStringLiteral(" AS REGOZNAKA,"),
         QStringLiteral("   cast(vozila. IDVOZILA as char(6)) || vozila.MARKA  || CAST('  ' as char(1)) || VOZILA.TIP AS VOZILO"),
         QStringLiteral("from CJENIK , VOZILA"), QStringLiteral("where vozila.IDVOZILA=cjenik.IDVOZILA"),
         QStringLiteral("order by DATUMCJENE DESC,  cjenik.IDVOZILA, DO_DANA")};
@@ -43,6 +45,7 @@ TFCjenikPregled::TFCjenikPregled(QWidget* parent) : QDialog(parent)
     const Qt::Alignment centred = Qt::AlignHCenter;
     TFrGridCjenik->setColumns({{QStringLiteral("IDCJENIKA"), QStringLiteral("##"), 40, {}, centred},
                                {QStringLiteral("DATUMCJENE"), QStringLiteral("Datum cijene"), 0, {}, centred},
+                               {QStringLiteral("REGOZNAKA"), QStringLiteral("Registracija"), 90},
                                {QStringLiteral("VOZILO"), QStringLiteral("Vozilo"), 260},
                                {QStringLiteral("DO_DANA"), QStringLiteral("Najam do dana")},
                                {QStringLiteral("CIJENA"), QStringLiteral("Cijena"), 89, {}, centred,

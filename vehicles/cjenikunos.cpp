@@ -1,5 +1,6 @@
 #include "vehicles/cjenikunos.h"
 #include "db/datamodule.h"
+#include "db/schema.h"
 #include "framework/datepicker.h"
 #include "framework/dbcontrols.h"
 #include "framework/dialogs.h"
@@ -42,7 +43,9 @@ TFCjenikUnos::TFCjenikUnos(QWidget* parent) : fw::TFRepUnos(parent)
     IBQueryVozila.setObjectName(QStringLiteral("IBQueryVozila"));
     IBQueryVozila.sql() = QStringList{
         QStringLiteral("select"), QStringLiteral(" IDVOZILA,"),
-        QStringLiteral("   cast(vozila. IDVOZILA as char(6)) || vozila.MARKA  || CAST('  ' as char(1)) ||  VOZILA.TIP AS VOZILO"),
+        // the current plate after the number, when the vehicle has one
+        QStringLiteral("   cast(vozila. IDVOZILA as char(6)) || coalesce(") + db::currentPlateSql(QStringLiteral("vozila.idvozila")) +
+            QStringLiteral(" || '  ', '') || vozila.MARKA  || CAST('  ' as char(1)) ||  VOZILA.TIP AS VOZILO"),
         QStringLiteral("from VOZILA")};
     Querypom.setObjectName(QStringLiteral("Querypom"));
     Querypom.sql() = QStringList{QStringLiteral("select"),          QStringLiteral(" IDVOZILA,"),
@@ -60,6 +63,7 @@ TFCjenikUnos::TFCjenikUnos(QWidget* parent) : fw::TFRepUnos(parent)
     IDVOZILA->setFixedWidth(280);
     DATUMCJENE = new fw::TDatePicker(page);
     DATUMCJENE->setObjectName(QStringLiteral("DATUMCJENE"));
+    DATUMCJENE->setEmptyAllowed(false);   // a NOT NULL column
     DATUMCJENE->setFixedWidth(110);
     DO_DANA = new fw::TDBEdit(page, &Querypom, QStringLiteral("DO_DANA"), fw::TDBEdit::Kind::Integer);
     DO_DANA->setFixedWidth(80);
@@ -107,17 +111,18 @@ TFCjenikUnos::TFCjenikUnos(QWidget* parent) : fw::TFRepUnos(parent)
 
 void TFCjenikUnos::FormShow()
 {
+    carried_.reset();   // a new showing starts from the caller's vehicle
     IBQueryVozila.close();
     IBQueryVozila.open();
     fw::TFRepUnos::FormShow();
     if (Tag == -1) DATUMCJENE->setValue(QDate::currentDate());
 }
 
-// The scratch row of KeyValue's vehicle, in edit state (insert state when there is none).
-void TFCjenikUnos::openScratch(bool vehicleReadOnly)
+// The scratch row of the vehicle, in edit state (insert state when there is none).
+void TFCjenikUnos::openScratch(bool vehicleReadOnly, const db::Value& vehicle)
 {
     Querypom.close();
-    Querypom.setParam(QStringLiteral("IDVOZILA"), KeyValue.at(0));
+    Querypom.setParam(QStringLiteral("IDVOZILA"), vehicle);
     Querypom.define(QStringLiteral("IDVOZILA")).setReadOnly(vehicleReadOnly);
     Querypom.open();
     if (Querypom.isEmpty()) Querypom.append();
@@ -126,22 +131,34 @@ void TFCjenikUnos::openScratch(bool vehicleReadOnly)
 
 void TFCjenikUnos::PuniFormu()
 {
-    openScratch(true);
-    NAPOMENA->setPlainText(IBSQL1.eof() ? QString() : IBSQL1.field(QStringLiteral("NAPOMENA")).toString());
+    openScratch(true, KeyValue.at(0));
+    NAPOMENA->setPlainText(IBSQL1.eof() ? QString() : fw::TDBMemo::fromStored(IBSQL1.field(QStringLiteral("NAPOMENA")).toString()));
     if (IBSQL1.eof()) return;   // a new entry: PrepareNewRecord follows
     DATUMCJENE->setValue(IBSQL1.field(QStringLiteral("DATUMCJENE")).toDate());
     for (const char* c : {"DO_DANA", "CIJENA", "CDW_POSTO"})
         Querypom.setValue(QLatin1String(c), IBSQL1.field(QLatin1String(c)));
 }
 
+// A new entry: the caller's vehicle and CDW 5 %; in continuous entry the vehicle and the CDW
+// of the entry just saved, since the bands of one car are typed one after the other. The
+// vehicle is made editable before the focus goes to the first control, which is the vehicle.
 void TFCjenikUnos::PrepareNewRecord()
 {
+    openScratch(false, carried_ ? carried_->first : KeyValue.at(0));
     focusFirstControl();
-    openScratch(false);
     NAPOMENA->clear();
     Querypom.setValue(QStringLiteral("DO_DANA"), 0);
     Querypom.setValue(QStringLiteral("CIJENA"), db::Decimal(0));
-    Querypom.setValue(QStringLiteral("CDW_POSTO"), db::Decimal(5));
+    Querypom.setValue(QStringLiteral("CDW_POSTO"), carried_ ? carried_->second : db::Value(db::Decimal(5)));
+}
+
+int TFCjenikUnos::SaveRecord()
+{
+    const db::Value vehicle = Querypom.isActive() ? Querypom.value(QStringLiteral("IDVOZILA")) : db::Value();
+    const db::Value cdw = Querypom.isActive() ? Querypom.value(QStringLiteral("CDW_POSTO")) : db::Value();
+    const int result = fw::TFRepUnos::SaveRecord();
+    if (result != -1) carried_ = std::pair{vehicle, cdw};
+    return result;
 }
 
 bool TFCjenikUnos::ValidateInput()
@@ -169,7 +186,7 @@ bool TFCjenikUnos::PuniSlog()
 {
     IBSQL1.setParam(QStringLiteral("IDCJENIKA"),
                     Tag == -1 ? db::Value(NextGeneratorValue(QStringLiteral("GEN_VOZILA_ID"))) : KeyValue.at(1));
-    IBSQL1.setParam(QStringLiteral("NAPOMENA"), NAPOMENA->toPlainText());
+    IBSQL1.setParam(QStringLiteral("NAPOMENA"), fw::TDBMemo::toStored(NAPOMENA->toPlainText()));   // CR LF lines
     IBSQL1.setParam(QStringLiteral("DATUMCJENE"), DATUMCJENE->value());
     const db::Value days = Querypom.value(QStringLiteral("DO_DANA"));
     IBSQL1.setParam(QStringLiteral("DO_DANA"), days.isNull() ? db::Value() : db::Value(days.toInt()));

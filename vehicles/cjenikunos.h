@@ -5,9 +5,12 @@
 // The vehicle list and the number inputs are bound to Querypom, a scratch row that is never
 // written (the vehicle's own row with a whole number and two two-digit decimals). Its vehicle
 // is read-only while an existing entry is edited. New entries draw IDCJENIKA from
-// GEN_VOZILA_ID; in continuous entry the date stays and the vehicle returns to the preselected one.
+// GEN_VOZILA_ID; in continuous entry the date, the vehicle and the CDW of the entry just saved
+// stay for the next one.
 #include "db/dataset.h"
 #include "framework/repunos.h"
+#include <optional>
+#include <utility>
 
 class QLabel;
 class QPlainTextEdit;
@@ -39,6 +42,7 @@ public:
     static QStringList helpText();
 
     void PrepareNewRecord() override;
+    int SaveRecord() override;
     void PuniFormu() override;
     bool ValidateInput() override;
     bool PuniSlog() override;
@@ -47,7 +51,8 @@ public slots:
     void FormShow() override;
 
 private:
-    void openScratch(bool vehicleReadOnly);
+    void openScratch(bool vehicleReadOnly, const db::Value& vehicle);
+    std::optional<std::pair<db::Value, db::Value>> carried_;   // vehicle and CDW of the entry just saved
 };
 
 } // namespace vehicles

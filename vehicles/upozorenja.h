@@ -1,9 +1,13 @@
 #pragma once
 // TFUpozorenja "Upozorenja": what of the fleet falls due, one row each, the most urgent first:
-// the latest registration and the latest insurance of each active vehicle that has run out or
-// runs out within 30 days, the next service of its latest service that is due within 14 days
-// or was missed, and the open rentals whose planned return (contract date + days) has passed.
-// Rows already past their date are red, rows due within 7 days orange.
+// an active vehicle with no registration or no insurance at all; the latest registration and
+// the latest insurance of each active vehicle that has run out or runs out within the lead
+// time; the next service of its latest service that is due by date or by kilometres (counted
+// from the odometer on the service's day to the latest reading of the vehicle) or was missed;
+// the open rentals whose planned return (contract date + days) has passed, and those due back
+// today or within the lead time. The lead times are the settings dialog's (page "Upozorenja").
+// Rows already past their date (and vehicles that must not be rented) are red, rows due within
+// 7 days orange. `kavor-db alerts` prints the same rows from the same statement.
 //
 // Shown from the menu "Vozila" and, when the settings' start-up check is ticked, after the
 // main window's counters when anything is due. A double-click opens the editor that settles
@@ -15,10 +19,13 @@
 //   alerts->setContractEditor(contractEditor);
 //   mainForm->attachStartCheck([alerts] { alerts->showIfAny(); });
 #include "db/dataset.h"
+#include "settings/settingsstore.h"
 #include <QColor>
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -38,13 +45,28 @@ public:
     ~TFUpozorenja() override;
 
     // What a row is about (the column VRSTA).
-    enum Kind { Registration = 1, Insurance = 2, Service = 3, OverdueRental = 4, RentalClash = 5 };
-    // How far ahead each kind is looked at, in days, and what counts as soon.
-    static constexpr int kRegistrationDays = 30, kInsuranceDays = 30, kServiceDays = 14, kSoonDays = 7;
+    enum Kind {
+        Registration = 1, Insurance = 2, Service = 3, OverdueRental = 4, NoRegistration = 5, NoInsurance = 6,
+        ReturnDue = 7, ServiceByKm = 8, RentalClash = 9
+    };
+    // What counts as soon (orange), in days.
+    static constexpr int kSoonDays = 7;
 
-    // The list's statement, with the parameters danas, rok_registracije, rok_osiguranja and
-    // rok_servisa (today and the last day looked at for each kind).
+    // The list's statement: the fleet's head, then one SELECT per kind (kindsSql), then the
+    // order. Its parameters are set by setParams from today and the lead times.
     static QStringList alertsSql();
+    static QStringList fleetSql();
+    static std::vector<QStringList> kindsSql();
+    static void setParams(db::Params& params, const QDate& today, const settings::AlertLeadTimes& leads);
+    // What a row says and its colour: the kind, its date (invalid when none), the kilometres
+    // left to a service and the rental's number.
+    struct RowText {
+        QString what, when;
+        QColor colour;
+        std::optional<int> days;   // days left to its date (negative when past)
+    };
+    static RowText describe(int kind, const QDate& date, const db::Value& km, const QString& contractNumber,
+                            const QDate& today);
     // "za 5 dana", "danas", "prije 3 dana".
     static QString daysText(int days);
     // What is due, as the list says it.
@@ -59,6 +81,8 @@ public:
     void setServiceEditor(fw::TFRepUnos* e) { FServisUnos_ = e; }
     void setInsuranceEditor(fw::TFRepUnos* e) { FOsiguranjeUnos_ = e; }
     void setContractEditor(fw::TFRepUnos* e) { FUgovorUnos_ = e; }
+    // The lead times in force (the settings dialog's); without it, the stored ones.
+    void setLeadTimes(std::function<settings::AlertLeadTimes()> leads) { leadTimes_ = std::move(leads); }
 
     // Shows the window (or brings it to the front) with the list read anew.
     void showAlerts();
@@ -90,6 +114,7 @@ private:
     fw::TFRepUnos* FServisUnos_ = nullptr;
     fw::TFRepUnos* FOsiguranjeUnos_ = nullptr;
     fw::TFRepUnos* FUgovorUnos_ = nullptr;
+    std::function<settings::AlertLeadTimes()> leadTimes_;
     QDate readFor_;          // the day the list was read for
     bool freshlyRead_ = false;   // read just before showing: the showing does not read again
     bool placed_ = false;

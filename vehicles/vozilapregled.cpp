@@ -58,6 +58,8 @@ QStringList TFVozilaPregled::vehicleListSql(Filter filter)
 {
     // free today by the occupancy rule: no contract holds the vehicle today
     QStringList sql = {QStringLiteral("select vozila.*,"),
+                       // the current registration's plate, so a desk that thinks in plates finds its car
+                       db::currentPlateSql(QStringLiteral("vozila.idvozila")) + QStringLiteral(" as regoznaka,"),
                        QStringLiteral("case when (select first 1 ugovori.idvozila from ugovori"),
                        QStringLiteral("    where ugovori.idvozila=vozila.idvozila"),
                        QStringLiteral("    and ") + db::occupiesSql(QStringLiteral("ugovori"), QStringLiteral("current_date"),
@@ -213,6 +215,7 @@ void TFVozilaPregled::buildUpperHalf()
     DATUM_OD->setObjectName(QStringLiteral("DATUM_OD"));
     DATUM_DO = new fw::TDatePicker(PanelTop);
     DATUM_DO->setObjectName(QStringLiteral("DATUM_DO"));
+    for (fw::TDatePicker* d : {DATUM_OD, DATUM_DO}) d->setEmptyAllowed(false);   // an empty period reads nothing
     BVozilo = fw::button(QStringLiteral("Vozilo"), QStringLiteral("BVozilo"), 75, PanelTop, false);
     BVozilo->setToolTip(QStringLiteral("Unos novog vozila u evidenciju"));
     BServis = fw::button(QStringLiteral("Servis"), QStringLiteral("BServis"), 75, PanelTop, false);
@@ -246,6 +249,7 @@ void TFVozilaPregled::buildUpperHalf()
     TFrGridVozila->setObjectName(QStringLiteral("TFrGridVozila"));
     TFrGridVozila->setDataSet(&QueryVozila);
     TFrGridVozila->setColumns({{QStringLiteral("IDVOZILA"), QStringLiteral("##"), 0, {}, kCentre},
+                               {QStringLiteral("REGOZNAKA"), QStringLiteral("Registracija"), 90, {}, kCentre},
                                {QStringLiteral("MARKA"), QStringLiteral("Marka"), 0, {}, kCentre},
                                {QStringLiteral("TIP"), QStringLiteral("Tip"), 0, {}, kCentre},
                                {QStringLiteral("BOJA"), QStringLiteral("Boja"), 40, {}, kCentre},
@@ -413,6 +417,9 @@ void TFVozilaPregled::buildLowerHalf()
                                {QStringLiteral("PDV"), QStringLiteral("PDV"), 0, {}, {}, kMoney}});
     fill(TabUgovori, TFrGridUgovor);
 
+    // "Obnova prikaza" of a list the totals sum up re-reads the totals too (after the list)
+    for (fw::TFrGrid* list : {FrGridServisi, TFrGrid1, TFrGridUgovor})
+        fw::connectGuarded(list->OBnovaprikaza1, &QAction::triggered, this, [this] { RefreshAll(IBQuerysuma); });
     fw::connectGuarded(FrGridRegistracijmje->Grid, &fw::TThemeDBGrid::DblClick, this, &TFVozilaPregled::RegistracijeDblClick);
     fw::connectGuarded(FrGridServisi->Grid, &fw::TThemeDBGrid::DblClick, this, &TFVozilaPregled::ServisiDblClick);
     fw::connectGuarded(TFrGrid1->Grid, &fw::TThemeDBGrid::DblClick, this, &TFVozilaPregled::OsiguranjaDblClick);

@@ -141,7 +141,7 @@ void TFVoziloUnos::OpenRecord(int tag)
         TIP->setText(IBSQL1.field(QStringLiteral("TIP")).toString());
         MOTOR->setText(IBSQL1.field(QStringLiteral("MOTOR")).toString());
         SASIJA->setText(IBSQL1.field(QStringLiteral("SASIJA")).toString());
-        Detaljno->setPlainText(IBSQL1.field(QStringLiteral("DETALJNO")).toString());
+        Detaljno->setPlainText(fw::TDBMemo::fromStored(IBSQL1.field(QStringLiteral("DETALJNO")).toString()));
         Aktivno->setChecked(IBSQL1.field(QStringLiteral("AKTIVNO")).toString() == kDa);
         setColour(int(IBSQL1.field(QStringLiteral("BOJA")).toInt()));
     }
@@ -187,7 +187,7 @@ int TFVoziloUnos::SaveRecord()
         IBSQL1.setParam(QStringLiteral("TIP"), tip);
         IBSQL1.setParam(QStringLiteral("MOTOR"), motor);
         IBSQL1.setParam(QStringLiteral("SASIJA"), sasija);
-        IBSQL1.setParam(QStringLiteral("DETALJNO"), trimmed(Detaljno->toPlainText()));
+        IBSQL1.setParam(QStringLiteral("DETALJNO"), fw::TDBMemo::toStored(trimmed(Detaljno->toPlainText())));   // CR LF lines
         IBSQL1.setParam(QStringLiteral("AKTIVNO"), Aktivno->isChecked() ? kDa : kNe);
         IBSQL1.setParam(QStringLiteral("BOJA"), BOJA->value());
         IBSQL1.execQuery();

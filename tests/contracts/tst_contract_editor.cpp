@@ -391,42 +391,55 @@ private slots:
         e.w.reject();
     }
 
-    // The warning for a vehicle whose insurance has run out by the contract date: insurance
-    // (days from today; none when both are 0) and contract date, and whether it warns.
-    void insuranceWarning_data()
+    // The warning for a vehicle whose registration or insurance does not cover every day of the
+    // rental, from its date to the day the car comes back (date + days): insurances (days from
+    // today; a second one renews the first), the registration's end, the contract date and
+    // days, and the warning ("" for none).
+    void coverWarning_data()
     {
-        QTest::addColumn<int>("from");
-        QTest::addColumn<int>("to");
+        QTest::addColumn<QList<int>>("insurances");
+        QTest::addColumn<int>("registeredTo");
         QTest::addColumn<int>("date");
-        QTest::addColumn<bool>("warns");
-        QTest::newRow("ran out before the date") << -400 << -10 << 0 << true;
-        QTest::newRow("holds on the date") << -100 << 265 << 0 << false;
-        QTest::newRow("ends on the date") << -100 << 0 << 0 << false;
-        QTest::newRow("none recorded") << 0 << 0 << 0 << false;
-        QTest::newRow("contract dated while it held") << -400 << -10 << -20 << false;
-        QTest::newRow("only one taken after the date") << 5 << 370 << 0 << false;
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("warning");
+        auto d = [](int offset) { return QLocale().toString(kToday.addDays(offset), QLocale::ShortFormat); };
+        QTest::newRow("ran out before the date") << QList<int>{-400, -10} << 265 << 0 << 1
+            << "Pozor! Osiguranje vozila ZG 100-A isteklo je " + d(-10) + " - vozilo na datum ugovora " + d(0) + " nije osigurano!";
+        QTest::newRow("holds on every day") << QList<int>{-100, 265} << 265 << 0 << 3 << "";
+        QTest::newRow("ends on the day the car comes back") << QList<int>{-100, 3} << 265 << 0 << 3 << "";
+        QTest::newRow("ends the day before it comes back") << QList<int>{-100, 2} << 265 << 0 << 3
+            << "Pozor! Osiguranje vozila ZG 100-A ističe " + d(2) + ", a najam traje do " + d(3) + "!";
+        QTest::newRow("renewed without a gap") << QList<int>{-300, 2, 3, 368} << 265 << 0 << 10 << "";
+        QTest::newRow("renewed after a gap") << QList<int>{-300, 2, 5, 368} << 265 << 0 << 10
+            << "Pozor! Osiguranje vozila ZG 100-A ističe " + d(2) + ", a najam traje do " + d(10) + "!";
+        QTest::newRow("none recorded: the fleet alerts' concern") << QList<int>{} << 265 << 0 << 1 << "";
+        QTest::newRow("contract dated while it held") << QList<int>{-400, -10} << 265 << -20 << 1 << "";
+        QTest::newRow("only one taken after the date") << QList<int>{5, 370} << 265 << 0 << 1
+            << "Pozor! Vozilo ZG 100-A na datum ugovora " + d(0) + " nije osigurano!";
+        QTest::newRow("registration ends during the rental") << QList<int>{-100, 265} << 2 << 0 << 5
+            << "Pozor! Registracija vozila ZG 100-A ističe " + d(2) + ", a najam traje do " + d(5) + "!";
+        QTest::newRow("both end during the rental") << QList<int>{-100, 1} << 2 << 0 << 5
+            << "Pozor! Registracija vozila ZG 100-A ističe " + d(2) + ", a najam traje do " + d(5) + "!\n"
+               "Pozor! Osiguranje vozila ZG 100-A ističe " + d(1) + ", a najam traje do " + d(5) + "!";
     }
-    void insuranceWarning()
+    void coverWarning()
     {
-        QFETCH(int, from);
-        QFETCH(int, to);
+        QFETCH(QList<int>, insurances);
+        QFETCH(int, registeredTo);
         QFETCH(int, date);
-        QFETCH(bool, warns);
+        QFETCH(int, days);
+        QFETCH(QString, warning);
         Env e;
-        if (from != 0 || to != 0)
-            e.d.exec({"insert into OSIGURANJA (IDOSIGURANJA, IDVOZILA, DATUM_OSIGURANJA, VRIJEDI_DO, OSIGURAVATELJ) values (1, 1, " +
-                      sqlDate(kToday.addDays(from)) + ", " + sqlDate(kToday.addDays(to)) + ", 'Osiguranje d.d.')"});
+        for (int i = 0; i + 1 < insurances.size(); i += 2)
+            e.d.exec({QString("insert into OSIGURANJA (IDOSIGURANJA, IDVOZILA, DATUM_OSIGURANJA, VRIJEDI_DO, OSIGURAVATELJ) values (%1, 1, ").arg(i + 1) +
+                      sqlDate(kToday.addDays(insurances[i])) + ", " + sqlDate(kToday.addDays(insurances[i + 1])) + ", 'Osiguranje d.d.')"});
+        e.d.exec({"update REGOZ set VRIJEDI_DO = " + sqlDate(kToday.addDays(registeredTo)) + " where IDVOZILA = 1"});
         e.show(-1);
         e.w.EnsureEditing();
         e.w.IBQuery1.setValue("DATUM_UGOVORA", kToday.addDays(date));
+        e.type(e.w.KOL_DANA, QString::number(days));
         e.chooseVehicle(1);
-        const QStringList expected = warns ? QStringList{"Pozor! Osiguranje vozila ZG 100-A isteklo je " +
-                                                         QLocale().toString(kToday.addDays(to), QLocale::ShortFormat) +
-                                                         " - vozilo na datum ugovora " +
-                                                         QLocale().toString(kToday.addDays(date), QLocale::ShortFormat) +
-                                                         " nije osigurano!"}
-                                           : QStringList{};
-        QCOMPARE(e.dialogs.texts("warning"), expected);
+        QCOMPARE(e.dialogs.texts("warning"), warning.isEmpty() ? QStringList{} : QStringList{warning});
         e.w.reject();
     }
 

@@ -193,7 +193,9 @@ private slots:
         QCOMPARE(e.column("IDUGOVORA"), (QStringList{"1", "2", "3"}));
         QCOMPARE(e.vehicleChanges + e.customerChanges, 0);
         // the entries by their text: numbers by value, letters in the Croatian order
-        QCOMPARE(Env::entries(vozilo), (QStringList{"1 Opel Corsa", "2 Renault Clio", "3 VW Golf", "10 Škoda Fabia"}));
+        // each with the plate of its current registration (here the latest: the year 2024 is over)
+        QCOMPARE(Env::entries(vozilo), (QStringList{"1 ZG-100-A Opel Corsa", "2 ST-200-B Renault Clio", "3 RI-300-C VW Golf",
+                                                    "10 OS-010-D Škoda Fabia"}));
         QCOMPARE(Env::entries(korisnik), (QStringList{"Ana Horvat", "Cvita Anić", "Čedo Zorić", "Marko Babić"}));
 
         // choosing a vehicle lists only its contracts and changes the totals
@@ -231,7 +233,7 @@ private slots:
         e.vehicle(4, "Fiat", "Punto");
         e.w.hide();
         e.w.showPeriod(QDate(2024, 3, 10), QDate(2024, 3, 10));
-        QCOMPARE(vozilo->currentText().simplified(), QString("1 Opel Corsa"));
+        QCOMPARE(vozilo->currentText().simplified(), QString("1 ZG-100-A Opel Corsa"));
         QCOMPARE(e.column("IDUGOVORA"), QStringList{"1"});
         QVERIFY(Env::entries(vozilo).contains("4 Fiat Punto"));
         QVERIFY(e.dialogs.shown.empty());

@@ -61,11 +61,18 @@ private slots:
         QCOMPARE(f.EVPrinter->currentIndex(), -1);   // no print setup yet
         QCOMPARE(f.EVPrinter->count(), 3);
         // the pages a user sees, in order; the other two are never shown
-        QCOMPARE(f.PageControl1->count(), 5);
+        QCOMPARE(f.PageControl1->count(), 6);
         QCOMPARE(f.PageControl1->tabText(0), QStringLiteral("Podaci o tvrtki"));
         QCOMPARE(f.PageControl1->tabText(1), QStringLiteral("Ispis na pisač"));
         QCOMPARE(f.PageControl1->tabText(2), QStringLiteral("Pristup bazi"));
         QVERIFY(!f.PageControl1->isTabVisible(3) && !f.PageControl1->isTabVisible(4));
+        QCOMPARE(f.PageControl1->tabText(5), QStringLiteral("Upozorenja"));
+        QVERIFY(f.PageControl1->isTabVisible(5));
+        // the alerts' lead times: 30 days for registrations and insurances, 14 for services,
+        // 1,000 km, returns today and tomorrow
+        const settings::AlertLeadTimes leads = f.alertLeadTimes();
+        QCOMPARE((QList<int>{leads.registrationDays, leads.insuranceDays, leads.serviceDays, leads.serviceKm, leads.returnDays}),
+                 (QList<int>{30, 30, 14, 1000, 1}));
         QVERIFY(!f.ListBox1->isVisible());
         QVERIFY(env->dialogs.shown.empty());
     }

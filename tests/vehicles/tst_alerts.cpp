@@ -6,7 +6,13 @@
 #include "framework/dialogs.h"
 #include "framework/frgrid.h"
 #include "framework/repunos.h"
+#include "settings/optionform.h"
 #include "fixture.h"
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +78,46 @@ QStringList fleet()
         "insert into UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA) values (4, '4/26', 6, 1, " + day(-3) + ")",
         // 7: an inactive vehicle is not the fleet's concern
         vehicle(7, "Lada", "NE"), registration(7, "ZG 7-G", -400, -30),
+        // insured for long (a vehicle without any insurance is an alert of its own)
+        insurance(11, 1, -10, 300), insurance(13, 3, -10, 300), insurance(14, 4, -10, 300), insurance(16, 6, -10, 300),
+    };
+}
+
+// A contract with odometer readings: departure and (when returned) return kilometres.
+QString rental(int key, int id, int date, int days, const QString& returned, int kmOut, int kmBack)
+{
+    return QStringLiteral("insert into UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA, KOL_DANA, "
+                          "DATUM_ZAVRSETKA, KM_POLAZAK, KM_DOLAZAK) values (%1, '%1/26', %2, 1, ")
+               .arg(key).arg(id) + day(date) + ", " + QString::number(days) + ", " + returned + ", " +
+           QString::number(kmOut) + ", " + (kmBack > 0 ? QString::number(kmBack) : QStringLiteral("null")) + ")";
+}
+
+// The new kinds: never registered or insured, due back today or tomorrow, a service due by
+// kilometres (counted from the odometer on its day, or the first reading after it).
+QStringList moreKinds()
+{
+    auto kmService = [](int id, int date, int km) {
+        return "insert into SERVISI (IDVOZILA, DATUM, SERVISER, TROSAK, DATUM_SLJEDECEG, SLJEDECIH_X_KM) values (" +
+               QString::number(id) + ", " + day(date) + ", 'Servis', 100, null, " + QString::number(km) + ")";
+    };
+    auto registered = [](int id, const QString& plate, int km) {
+        return "insert into REGOZ (REGOZNAKA, IDVOZILA, VRIJEDI_OD, VRIJEDI_DO, STANJEKM) values ('" + plate + "', " +
+               QString::number(id) + ", " + day(-300) + ", " + day(200) + ", " + QString::number(km) + ")";
+    };
+    return {
+        "insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) values (1, 'Ana Horvat', 'NE', 'Split')",
+        // 1: neither registered nor insured
+        vehicle(1, "Opel"),
+        // 2, 3, 4: rentals due back today, tomorrow and in two days
+        vehicle(2, "Fiat"), registration(2, "ZG 2-B", -100, 200), insurance(2, 2, -10, 300), contract(1, 2, -3, 3, "null"),
+        vehicle(3, "Kia"), registration(3, "ZG 3-C", -100, 200), insurance(3, 3, -10, 300), contract(2, 3, -3, 4, "null"),
+        vehicle(4, "Ford"), registration(4, "ZG 4-D", -100, 200), insurance(4, 4, -10, 300), contract(3, 4, -3, 5, "null"),
+        // 5: service at 53,000 km (the last reading by its day) for 15,000 km; now at 66,000: 2,000 left
+        vehicle(5, "Seat"), registered(5, "ZG 5-E", 50000), insurance(5, 5, -10, 300),
+        rental(4, 5, -150, 10, day(-140), 52000, 53000), kmService(5, -100, 15000), rental(5, 5, -20, 10, day(-10), 60000, 66000),
+        // 6: no reading before its service: counted from the first (20,000 at -30); now 31,000 of 30,000
+        vehicle(6, "Audi"), registration(6, "ZG 6-F", -400, 200), insurance(6, 6, -10, 300), kmService(6, -50, 10000),
+        rental(6, 6, -30, 5, day(-25), 20000, 31000),
     };
 }
 
@@ -150,6 +196,117 @@ private slots:
         QCOMPARE(rows(), QStringList{});
     }
 
+    // Never registered or insured first, then by the day: due back today, tomorrow (not the day
+    // after), a service passed by kilometres (as today); the lead times of the settings dialog
+    // bring in the service 2,000 km ahead.
+    void completeAlertsWithTheSettingsLeadTimes()
+    {
+        env->db.exec(moreKinds());
+        Startup s;
+        s.MainForm->show();
+        TFUpozorenja* w = s.FUpozorenja.get();
+        auto rows = [w] {
+            QStringList out;
+            db::Dataset& list = w->IBQueryUpozorenja;
+            for (int i = 0; i < list.recordCount(); ++i) {
+                list.setRecNo(i);
+                out << list.value("REGOZNAKA").toString().trimmed() + " | " + list.value("UPOZORENJE").toString() + " | " +
+                           list.value("ROK").toString() + " | " + w->TFrGridUpozorenja->Grid->RowColor(i).name();
+            }
+            return out;
+        };
+        const QString red = TFUpozorenja::rowColour(-1).name(), orange = TFUpozorenja::rowColour(7).name();
+        s.MainForm->ActionUpozorenja->trigger();
+        const QStringList expected = {" | Vozilo nema evidentiranu registraciju | odmah | " + red,
+                                      " | Vozilo nema evidentirano osiguranje | odmah | " + red,
+                                      "ZG 2-B | Povrat vozila (ugovor 1/26) | danas | " + orange,
+                                      "ZG 6-F | Servis po kilometraži je prošao | prekoračen 1.000 km | " + red,
+                                      "ZG 3-C | Povrat vozila (ugovor 2/26) | za 1 dan | " + orange};
+        QCOMPARE(rows(), expected);
+
+        // "Postavke sustava", page "Upozorenja": 2,500 km ahead for services, saved
+        settings::TOptionForm* o = s.OptionForm.get();
+        o->show();
+        QApplication::setActiveWindow(o);
+        QTabBar* tabs = o->PageControl1->tabBar();
+        int page = 0;
+        while (page < tabs->count() && tabs->tabText(page) != "Upozorenja") ++page;
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        QVERIFY(o->RokServisaKm->isVisible());
+        o->RokServisaKm->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(o->RokServisaKm, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(o->RokServisaKm, "2500");
+        QTest::mouseClick(o->Button1, Qt::LeftButton);
+        QVERIFY(!o->isVisible());
+        QCOMPARE(testing_support::TempStores::main("UpozorenjeServisKm").toInt(), 2500);
+        QCOMPARE(settings::storedAlertLeadTimes().serviceKm, 2500);
+        s.MainForm->ActionUpozorenja->trigger();
+        QStringList more = expected;
+        more.insert(3, "ZG 5-E | Servis po kilometraži je na redu | za 2.000 km | " + orange);
+        QCOMPARE(rows(), more);
+        // a double-click on the kilometres row opens a new service of that vehicle
+        w->IBQueryUpozorenja.setRecNo(3);
+        int vehicle = 0;
+        QTimer::singleShot(0, qApp, [&] {
+            auto* editor = qobject_cast<fw::TFRepUnos*>(QApplication::activeModalWidget());
+            QVERIFY(editor);
+            QCOMPARE(editor->TableName, QString("SERVISI"));
+            vehicle = editor->KeyValue.at(0).toInt32();
+            editor->reject();
+        });
+        emit w->TFrGridUpozorenja->Grid->DblClick();
+        QCOMPARE(vehicle, 5);
+        QVERIFY2(env->dialogs.texts("error").isEmpty(), qPrintable(env->dialogs.texts("error").join("; ")));
+    }
+
+    // `kavor-db alerts` prints the window's rows, one line each with the plate, on the demo
+    // database with one car made uninsured.
+    void commandPrintsTheWindowsRows()
+    {
+        testing_support::DemoFixture demo(QStringLiteral(KAVOR_BUILD_DIR));
+        QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
+        const int car = demo.value("select min(IDVOZILA) from VOZILA where AKTIVNO = 'DA'").toInt32();
+        const QString plate = demo.value("select first 1 trim(REGOZNAKA) from REGOZ where IDVOZILA = " + QString::number(car) +
+                                         " order by VRIJEDI_DO desc").toString();
+        {
+            db::Statement del(&demo.dm.DB, &demo.dm.IBTransaction1);
+            if (!demo.dm.IBTransaction1.isActive()) demo.dm.IBTransaction1.start();
+            del.setSql("delete from OSIGURANJA where IDVOZILA = " + QString::number(car));
+            del.execQuery();
+            demo.dm.IBTransaction1.commit();
+        }
+        const QString path = demo.dm.DB.databaseName();
+        demo.dm.DB.close();   // the tool opens the file itself
+
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QTemporaryDir noSettings;   // the machine's settings: none, so the default lead times
+        env.insert("XDG_CONFIG_DIRS", noSettings.path());
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(KAVOR_BUILD_DIR) + "/kavor-db", {"alerts", path});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+        const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.filter(QRegularExpression("^" + QRegularExpression::escape(plate) + " .*Vozilo nema evidentirano osiguranje .*odmah$")).size() == 1,
+                 qPrintable(lines.join('\n')));
+
+        // the window reads the same rows, in the same order
+        demo.dm.DB.open();
+        TFUpozorenja w;
+        w.showAlerts();
+        db::Dataset& list = w.IBQueryUpozorenja;
+        QCOMPARE(lines.size(), list.recordCount());
+        for (int i = 0; i < list.recordCount(); ++i) {
+            list.setRecNo(i);
+            const QString what = list.value("UPOZORENJE").toString(), when = list.value("ROK").toString();
+            const QString rowPlate = list.value("REGOZNAKA").toString().trimmed();
+            QVERIFY2(lines[i].startsWith((rowPlate.isEmpty() ? QString("-") : rowPlate) + ' ') && lines[i].contains(what) &&
+                         lines[i].endsWith(when),
+                     qPrintable(lines[i] + " / " + what));
+        }
+        QVERIFY2(demo.dialogs.texts("error").isEmpty(), qPrintable(demo.dialogs.texts("error").join("; ")));
+    }
+
     void textsOfDays_data()
     {
         QTest::addColumn<int>("days");
@@ -225,7 +382,7 @@ private slots:
         QFETCH(bool, due);
         QFETCH(bool, shown);
         testing_support::TempStores::setMain("StartCheck", flag);
-        env->db.exec({vehicle(1, "Opel"), registration(1, "ZG 1-A", -100, due ? 20 : 200)});
+        env->db.exec({vehicle(1, "Opel"), registration(1, "ZG 1-A", -100, due ? 20 : 200), insurance(1, 1, -10, 300)});
         Startup s;
         s.MainForm->show();
         QCOMPARE(s.MainForm->StatUkVozila->text(), QStringLiteral("1"));

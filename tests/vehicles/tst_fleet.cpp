@@ -9,6 +9,7 @@
 #include "framework/dialogs.h"
 #include "framework/locate.h"
 #include "framework/frgrid.h"
+#include "contracts/pickers.h"
 #include "vehicles/boje.h"
 #include "vehicles/cjenikpregled.h"
 #include "vehicles/cjenikunos.h"
@@ -476,6 +477,143 @@ private slots:
         e.click(list.BNovaStavka);
         QCOMPARE(e.count("CJENIK"), 1);
         QCOMPARE(e.query("select CDW_POSTO from CJENIK").toDecimal(), db::Decimal(5));
+    }
+
+    // The description of the vehicle editor and the note of the price editor keep their lines
+    // as CR LF, as every other memo does, and show them as lines again.
+    void memosStoredWithCrLf()
+    {
+        Env e;
+        e.addVehicle(1, "Opel");
+        TFVoziloUnos v;
+        v.Tag = 1;
+        v.show();
+        QApplication::setActiveWindow(&v);
+        v.Detaljno->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(v.Detaljno, "Klima");
+        QTest::keyClick(v.Detaljno, Qt::Key_Return);
+        QTest::keyClicks(v.Detaljno, "ABS");
+        e.click(v.BSnimi);
+        QCOMPARE(e.query("select DETALJNO from VOZILA where IDVOZILA = 1").toString(), QString("Klima\r\nABS"));
+        v.Tag = 1;
+        v.show();
+        QCOMPARE(v.Detaljno->toPlainText(), QString("Klima\nABS"));
+        v.reject();
+
+        TFCjenikUnos u;
+        u.TableName = "CJENIK";
+        u.KeyFields = "IDVOZILA;IDCJENIKA";
+        u.KeyValue = {1, -1};
+        u.Tag = -1;
+        u.show();
+        QApplication::setActiveWindow(&u);
+        e.type(u.DO_DANA, "2");
+        e.type(u.CIJENA, "50");
+        u.NAPOMENA->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(u.NAPOMENA, "Sezona");
+        QTest::keyClick(u.NAPOMENA, Qt::Key_Return);
+        QTest::keyClicks(u.NAPOMENA, "bez popusta");
+        e.click(u.BSnimi);
+        QCOMPARE(e.query("select NAPOMENA from CJENIK").toString(), QString("Sezona\r\nbez popusta"));
+        u.KeyValue = {1, e.query("select IDCJENIKA from CJENIK").toInt32()};
+        u.Tag = u.KeyValue.at(1).toInt32();
+        u.show();
+        QCOMPARE(u.NAPOMENA->toPlainText(), QString("Sezona\nbez popusta"));
+        u.reject();
+    }
+
+    // A new entry starts in "Vozilo"; continuous entry keeps the car and the CDW chosen for the
+    // first band; "Datum cijene" cannot be emptied.
+    void priceEntryStartsInTheVehicleAndKeepsItsCarAndCdw()
+    {
+        Env e;
+        e.addVehicle(1, "Opel");
+        e.addVehicle(2, "Fiat");
+        e.d.exec({"insert into CJENIK (IDCJENIKA, DATUMCJENE, IDVOZILA, DO_DANA, CIJENA, CDW_POSTO) "
+                  "values (3, '2024-01-01', 1, 5, 40, 5)",
+                  "SET GENERATOR GEN_VOZILA_ID TO 3"});
+        TFCjenikUnos editor;
+        TFCjenikPregled list;
+        list.setEditor(&editor);
+        list.show();
+        whenModal([&] {
+            QApplication::setActiveWindow(&editor);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor.IDVOZILA));
+            QCOMPARE(editor.Querypom.value("IDVOZILA").toInt(), 1);   // the list's row preselected
+            // the other car, by the keyboard, in the box the focus is in
+            QTest::keyClick(editor.IDVOZILA, Qt::Key_Down);
+            QCOMPARE(editor.Querypom.value("IDVOZILA").toInt(), 2);
+            // Delete in the date leaves it as it was
+            const QDate date = editor.DATUMCJENE->value();
+            editor.DATUMCJENE->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(editor.DATUMCJENE, Qt::Key_Delete);
+            QVERIFY(!editor.DATUMCJENE->isEmpty());
+            QCOMPARE(editor.DATUMCJENE->value(), date);
+            editor.KontUnos->setChecked(true);
+            e.type(editor.CDW_POSTO, "10");
+            int price = 100;
+            for (int band : {2, 6}) {
+                e.type(editor.DO_DANA, QString::number(band));
+                e.type(editor.CIJENA, QString::number(price -= 10));
+                e.click(editor.BSnimi);
+                QVERIFY(editor.isVisible());
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor.IDVOZILA));
+                QCOMPARE(editor.Querypom.value("IDVOZILA").toInt(), 2);
+                QCOMPARE(editor.CDW_POSTO->text(), QString("10,00"));
+                QCOMPARE(editor.DO_DANA->text(), QString("0"));
+            }
+            editor.KontUnos->setChecked(false);
+            e.click(editor.BIzlaz);
+        });
+        e.click(list.BNovaStavka);
+        QCOMPARE(e.query("select list(IDVOZILA || ':' || DO_DANA || ':' || CIJENA || ':' || CDW_POSTO || ':' || DATUMCJENE, ' ') from "
+                         "(select * from CJENIK where IDCJENIKA > 3 order by DO_DANA)").toString(),
+                 QString("2:2:90.00:10.00:%1 2:6:80.00:10.00:%1").arg(QDate::currentDate().toString(Qt::ISODate)));
+        // the next showing starts again from the list's row and 5 %
+        whenModal([&] {
+            QCOMPARE(editor.Querypom.value("IDVOZILA").toInt(), list.IBQueryCjenik.value("IDVOZILA").toInt());
+            QCOMPARE(editor.CDW_POSTO->text(), QString("5,00"));
+            editor.reject();
+        });
+        e.click(list.BNovaStavka);
+        QVERIFY(e.dialogs.shown.empty());
+    }
+
+    // The current registration's plate in the price list (a column), the price editor's vehicle
+    // and the contract overview's vehicle filter; a vehicle without one is listed as before.
+    void platesInThePriceListAndThePickers()
+    {
+        Env e;
+        e.addVehicle(1, "Opel");
+        e.addVehicle(2, "Fiat");
+        const QDate today = QDate::currentDate();
+        e.d.exec({"insert into REGOZ (REGOZNAKA, IDVOZILA, VRIJEDI_OD, VRIJEDI_DO, STANJEKM) values ('ZG 123-AB', 1, '" +
+                      today.addDays(-10).toString(Qt::ISODate) + "', '" + today.addDays(300).toString(Qt::ISODate) + "', 0)",
+                  "insert into CJENIK (IDCJENIKA, DATUMCJENE, IDVOZILA, DO_DANA, CIJENA, CDW_POSTO) values (3, '2024-01-01', 1, 5, 40, 5)",
+                  "insert into CJENIK (IDCJENIKA, DATUMCJENE, IDVOZILA, DO_DANA, CIJENA, CDW_POSTO) values (4, '2024-01-01', 2, 5, 40, 5)",
+                  "SET GENERATOR GEN_VOZILA_ID TO 4"});
+        TFCjenikUnos editor;
+        TFCjenikPregled list;
+        list.setEditor(&editor);
+        list.show();
+        QAbstractItemModel* m = list.TFrGridCjenik->Grid->model();
+        QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QString("Registracija"));
+        QCOMPARE(m->data(m->index(0, 2)).toString(), QString("ZG 123-AB"));
+        QCOMPARE(m->data(m->index(1, 2)).toString(), QString());
+        whenModal([&] {
+            QCOMPARE(editor.IDVOZILA->currentText(), QString("1     ZG 123-AB  Opel T1"));
+            QCOMPARE(editor.IDVOZILA->itemText(editor.IDVOZILA->findData(QVariant(qlonglong(2)))), QString("2     Fiat T2"));
+            editor.reject();
+        });
+        e.click(list.BNovaStavka);
+        contracts::TTFrVozila picker;
+        picker.show();
+        QApplication::setActiveWindow(&picker);
+        picker.OpenPicker();
+        picker.DBLookupComboBoxVozilo->setFocus(Qt::TabFocusReason);   // the user turns to it: the list is read
+        QStringList entries;
+        for (int i = 0; i < picker.DBLookupComboBoxVozilo->count(); ++i) entries << picker.DBLookupComboBoxVozilo->itemText(i);
+        QVERIFY2(entries.contains("1     ZG 123-AB  Opel T1") && entries.contains("2     Fiat T2"), qPrintable(entries.join('|')));
     }
 
     // Pictures of the three windows on the demo database: KAVOR_SCREENS=<folder> keeps them

@@ -15,6 +15,9 @@
 #include "vehicles/vozilounos.h"
 #include "fixture.h"
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -106,7 +109,7 @@ private slots:
         e.w.SamoAktivna->trigger();
         QVERIFY(e.w.SamoAktivna->isChecked() && !e.w.Sve->isChecked());
         QCOMPARE(e.column(e.w.QueryVozila, "IDVOZILA"), (QStringList{"1"}));
-        QCOMPARE(e.w.QueryVozila.sql().at(8), QString("WHERE AKTIVNO='DA'"));
+        QCOMPARE(e.w.QueryVozila.sql().at(e.w.QueryVozila.sql().size() - 2), QString("WHERE AKTIVNO='DA'"));   // before the order
         e.w.SamoNeaktivna->trigger();
         QCOMPARE(e.column(e.w.QueryVozila, "IDVOZILA"), (QStringList{"2"}));
         // a switched vehicle leaves the limited list
@@ -115,8 +118,8 @@ private slots:
         e.w.Sve->trigger();
         QCOMPARE(e.column(e.w.QueryVozila, "IDVOZILA"), (QStringList{"1", "2", "3"}));
         // sorting by a title, then re-reading: back to the order by IDVOZILA
-        e.w.TFrGridVozila->GridTitleClick(1);
-        e.w.TFrGridVozila->GridTitleClick(1);
+        e.w.TFrGridVozila->GridTitleClick(2);   // "Marka", descending at the second click
+        e.w.TFrGridVozila->GridTitleClick(2);
         QCOMPARE(e.column(e.w.QueryVozila, "IDVOZILA").first(), QString("3"));
         e.w.RefreshAll(e.w.QueryVozila);
         QCOMPARE(e.column(e.w.QueryVozila, "IDVOZILA"), (QStringList{"1", "2", "3"}));
@@ -254,6 +257,98 @@ private slots:
         e.w.show();
         QCOMPARE(e.w.IBQueryUgovori.recordCount(), 1);
         QCOMPARE(e.totals(), QString("500,00 | 80,00 | 0,00 | 80,00 | 420,00"));
+    }
+
+    // "Obnova prikaza" from a period list's popup menu re-reads the totals it feeds, not the
+    // list alone; the period's dates cannot be emptied (Delete leaves them as they were).
+    void refreshOfALowerListAndThePeriodDates()
+    {
+        Env e;
+        e.vehicle(1);
+        e.w.show();
+        QApplication::setActiveWindow(&e.w);
+        QCOMPARE(e.totals(), QString("0,00 | 0,00 | 0,00 | 0,00 | 0,00"));
+        e.d.exec({"insert into SERVISI (IDVOZILA, DATUM, SERVISER, TROSAK) values (1, '" + day(0) + "', 'Servis', 80)",
+                  "insert into OSIGURANJA (IDOSIGURANJA, IDVOZILA, DATUM_OSIGURANJA, VRIJEDI_DO, OSIGURAVATELJ, IZNOS) "
+                  "values (1, 1, '" + day(0) + "', '" + day(364) + "', 'Osiguranje', 300)"});
+        e.w.PageControl1->setCurrentWidget(e.w.TabServisi);
+        QWidget* grid = e.w.FrGridServisi->Grid->viewport();
+        QTest::mouseClick(grid, Qt::RightButton, {}, QPoint(20, 10));
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(20, 10), grid->mapToGlobal(QPoint(20, 10)));
+        QApplication::sendEvent(grid, &menuEvent);
+        QMenu* menu = e.w.FrGridServisi->PopupMenu;
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_Down);
+        QCOMPARE(menu->activeAction(), e.w.FrGridServisi->OBnovaprikaza1);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QCOMPARE(e.w.QueryServisi.recordCount(), 1);
+        QCOMPARE(e.totals(), QString("0,00 | 80,00 | 300,00 | 380,00 | -380,00"));
+
+        const QDate from = e.w.DATUM_OD->value(), to = e.w.DATUM_DO->value();
+        for (fw::TDatePicker* d : {e.w.DATUM_OD, e.w.DATUM_DO}) {
+            d->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(d, Qt::Key_Delete);
+            QVERIFY(!d->isEmpty());
+            QTest::keyClick(d, Qt::Key_Tab);
+        }
+        QCOMPARE(e.w.DATUM_OD->value(), from);
+        QCOMPARE(e.w.DATUM_DO->value(), to);
+        QCOMPARE(e.w.QueryServisi.recordCount(), 1);
+        QVERIFY(e.dialogs.shown.empty());
+    }
+
+    // The current registration's plate is a column of the vehicle list; a clicked title shows
+    // the arrow of its order, kept by "Obnova prikaza" and dropped with the order when the
+    // window reads the list anew (a filter).
+    void plateColumnAndSortIndicator()
+    {
+        Env e;
+        for (int id = 1; id <= 3; ++id) e.vehicle(id);
+        e.registration(1, "ZG 111-A", day(-800), day(-400));   // an old one
+        e.registration(1, "ZG 999-Z", day(-399), day(-35));    // ran out: still its latest plate
+        e.registration(2, "ST 222-B", day(-100), day(265));
+        e.registration(2, "ST 333-C", day(266), day(630));     // renewed ahead: not yet current
+        e.w.show();
+        QApplication::setActiveWindow(&e.w);
+        QCOMPARE(e.column(e.w.QueryVozila, "REGOZNAKA"), (QStringList{"ZG 999-Z", "ST 222-B", ""}));
+        fw::TThemeDBGrid* grid = e.w.TFrGridVozila->Grid;
+        QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QString("Registracija"));
+
+        fw::TThemeHeaderView* h = grid->titleHeader();
+        auto title = [h](int column) {
+            return h->grab().toImage().copy(h->sectionViewportPosition(column), 0, h->sectionSize(column), h->height());
+        };
+        const QImage plain = title(1);
+        QVERIFY(!h->isSortIndicatorShown());
+        auto clickTitle = [h](int column) {
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                              QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
+            QCoreApplication::processEvents();   // the click reaches the list after the header's own handling
+        };
+        clickTitle(1);   // by plate, ascending
+        QCOMPARE(e.column(e.w.QueryVozila, "REGOZNAKA"), (QStringList{"", "ST 222-B", "ZG 999-Z"}));
+        QVERIFY(h->isSortIndicatorShown());
+        QCOMPARE(h->sortIndicatorSection(), 1);
+        QCOMPARE(h->sortIndicatorOrder(), Qt::AscendingOrder);
+        const QImage ascending = title(1);
+        QVERIFY(ascending != plain);
+        if (const QString folder = qEnvironmentVariable("KAVOR_SCREENS"); !folder.isEmpty())
+            QVERIFY(e.w.TFrGridVozila->grab().save(folder + "/vozila_sortirano.png"));
+        clickTitle(1);   // again: descending, the other arrow
+        QCOMPARE(e.column(e.w.QueryVozila, "REGOZNAKA"), (QStringList{"ZG 999-Z", "ST 222-B", ""}));
+        QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
+        QVERIFY(title(1) != ascending && title(1) != plain);
+        // F5 keeps the order and its arrow
+        grid->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(grid, Qt::Key_F5);
+        QCOMPARE(e.column(e.w.QueryVozila, "REGOZNAKA"), (QStringList{"ZG 999-Z", "ST 222-B", ""}));
+        QVERIFY(h->isSortIndicatorShown());
+        // a filter reads the list in its own order: no arrow
+        e.w.SamoAktivna->trigger();
+        QCOMPARE(e.column(e.w.QueryVozila, "IDVOZILA"), (QStringList{"1", "2", "3"}));
+        QVERIFY(!h->isSortIndicatorShown());
+        QCOMPARE(title(1), plain);
+        QVERIFY(e.dialogs.shown.empty());
     }
 
     void screenshots()
