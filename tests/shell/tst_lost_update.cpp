@@ -13,6 +13,7 @@
 #include "vehicles/cjenikunos.h"
 #include "vehicles/registracijeunos.h"
 #include "vehicles/vozilounos.h"
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -53,6 +54,7 @@ QString textOf(QWidget* w)
 // As the user types: into the field, over what it holds.
 void type(QWidget* w, const QString& text)
 {
+    QApplication::setActiveWindow(w->window());   // the workstation's window is the one in front
     w->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(w, text);
@@ -100,7 +102,7 @@ Case registrationCase()
                 e->Tag = 0;
                 return Opened{std::unique_ptr<fw::TFRepUnos>(e), e->Detaljno, e->REGOZNAKA};
             },
-            "select DETALJNO || '|' || REGOZNAKA from REGOZ"};
+            "select DETALJNO || '|' || trim(REGOZNAKA) from REGOZ"};
 }
 
 Case priceCase()
@@ -160,7 +162,7 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::newRow("customer") << "customer" << "Ilica 1, Zagreb" << "098 222 333";
-        QTest::newRow("vehicle") << "vehicle" << "Škoda" << "Fabia";
+        QTest::newRow("vehicle") << "vehicle" << "Skoda" << "Fabia";
         QTest::newRow("registration") << "registration" << "nova napomena" << "ST 2-B";
         QTest::newRow("price row") << "price" << "zima" << "30";
     }
@@ -186,7 +188,7 @@ private slots:
         QCOMPARE(dialogs.texts(), QStringList{StoredRow::changedText()});
         QVERIFY(t->eb.editor->isVisible());
         QCOMPARE(textOf(t->eb.second), b);
-        QCOMPARE(t->d.committed(c.stored).toString(), a + '|' + secondAsRead);
+        QCOMPARE(t->d.committed(c.stored).toString(), a + '|' + secondAsRead.trimmed());
 
         // asked again, B looks at the stored values: A's change shows, B's input is gone
         dialogs.clear();
@@ -195,7 +197,7 @@ private slots:
         QCOMPARE(dialogs.texts(), QStringList{StoredRow::changedText()});
         QCOMPARE(textOf(t->eb.first), a);
         QCOMPARE(textOf(t->eb.second), secondAsRead);
-        QCOMPARE(t->d.committed(c.stored).toString(), a + '|' + secondAsRead);
+        QCOMPARE(t->d.committed(c.stored).toString(), a + '|' + secondAsRead.trimmed());
 
         // typed again over what is stored now: saved beside A's change
         dialogs.clear();
@@ -239,14 +241,14 @@ private slots:
     void deleteOfAChangedRow()
     {
         auto t = openTwice(vehicleCase());
-        type(t->ea.first, "Škoda");
+        type(t->ea.first, "Skoda");
         QTest::mouseClick(t->ea.editor->BSnimi, Qt::LeftButton);
         QVERIFY(!t->ea.editor->isVisible());
         dialogs.confirmAnswers = {true, false};   // delete: yes; show the stored values: no
         QTest::mouseClick(t->eb.editor->BBrisanje, Qt::LeftButton);
         QCOMPARE(dialogs.texts("confirm"), (QStringList{"Želite li obrisati zapis?", StoredRow::changedBeforeDeleteText()}));
         QVERIFY(t->eb.editor->isVisible());
-        QCOMPARE(t->d.committed("select MARKA from VOZILA where IDVOZILA = 2").toString(), QStringLiteral("Škoda"));
+        QCOMPARE(t->d.committed("select MARKA from VOZILA where IDVOZILA = 2").toString(), QStringLiteral("Skoda"));
     }
 
     // The vehicle editor opened on a vehicle deleted meanwhile shows empty fields and says

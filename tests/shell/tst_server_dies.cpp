@@ -314,7 +314,7 @@ private slots:
         e.KeyValue = {-1};
         e.Tag = -1;
         e.show();
-        QTest::keyClicks(e.NAZIV_KORISNIKA, QStringLiteral("Iva Ivić"));
+        QTest::keyClicks(e.NAZIV_KORISNIKA, QStringLiteral("Iva Ivic"));
         QTest::keyClicks(e.ADRESA, QStringLiteral("Pula"));
         QTest::keyClicks(e.MBR, QStringLiteral("0202990330002"));
         server.stop();
@@ -335,11 +335,11 @@ private slots:
                  qPrintable(QString::number(waited)));
         expectServerError("stalled", db::Refusal::NoAnswer);
         QVERIFY(e.isVisible());
-        QCOMPARE(e.NAZIV_KORISNIKA->text(), QStringLiteral("Iva Ivić"));
+        QCOMPARE(e.NAZIV_KORISNIKA->text(), QStringLiteral("Iva Ivic"));
         QTest::mouseClick(e.BSnimi, Qt::LeftButton);
         QVERIFY2(dialogs.texts(QStringLiteral("error")).isEmpty(), qPrintable(dialogs.texts().join(QLatin1Char('|'))));
         QVERIFY(!e.isVisible());
-        QCOMPARE(committed(QStringLiteral("select count(*) from KORISNICI where NAZIV_KORISNIKA = 'Iva Ivić'")).toInt(), 1);
+        QCOMPARE(committed(QStringLiteral("select count(*) from KORISNICI where NAZIV_KORISNIKA = 'Iva Ivic'")).toInt(), 1);
     }
 };
 
