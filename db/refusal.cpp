@@ -22,7 +22,7 @@ Refusal refusalOf(const std::vector<long>& codes, long osError)
         return Refusal::ConnectionLost;
     if (has(isc_io_error) && osError == ENOENT) return Refusal::MissingFile;
     // another engine (a server, another program's embedded engine) holds the file
-    if (has(isc_lock_dir_access) || (has(isc_io_error) && (osError == EAGAIN || osError == EWOULDBLOCK || osError == EBUSY)))
+    if (has(isc_already_opened) || has(isc_lock_dir_access) || (has(isc_io_error) && (osError == EAGAIN || osError == EWOULDBLOCK || osError == EBUSY)))
         return Refusal::FileInUse;
     return Refusal::None;
 }
