@@ -50,21 +50,23 @@ int main(int argc, char** argv)
         dm.IBTransaction1.commit();
     }
 
-    const int kStatements = 2000, kLists = 20, kRounds = 7;
+    // short rounds, the two in turn and each first every other round, so that the load of a
+    // shared machine falls on both alike
+    const int kStatements = 200, kLists = 2, kRounds = 61;
     std::vector<double> byKey[2], list[2];
+    db::Statement s(&dm.DB, &dm.Read);
+    s.setSql(QStringLiteral("select NAZIV_KORISNIKA from KORISNICI where IDKORISNIKA = :ID"));
     for (int round = 0; round < kRounds; ++round) {
-        for (int watched = 0; watched < 2; ++watched) {
+        for (int k = 0; k < 2; ++k) {
+            const int watched = (round + k) % 2;
             dm.DB.answerWatch().setLimit(watched ? db::AnswerWatch::kDefaultLimitMs : 0);
             QElapsedTimer t;
-            db::Statement s(&dm.DB, &dm.Read);
-            s.setSql(QStringLiteral("select NAZIV_KORISNIKA from KORISNICI where IDKORISNIKA = :ID"));
             t.start();
             for (int i = 0; i < kStatements; ++i) {
-                s.setParam(QStringLiteral("ID"), 1 + i % 2000);
+                s.setParam(QStringLiteral("ID"), 1 + (round * kStatements + i) % 2000);
                 s.execQuery();
                 s.close();
             }
-            dm.Read.commit();
             const double perStatement = double(t.nsecsElapsed()) / kStatements / 1000.0;
             t.restart();
             for (int i = 0; i < kLists; ++i) {
@@ -73,12 +75,26 @@ int main(int argc, char** argv)
                 d.open();
                 d.close();
             }
-            dm.Read.commit();
             const double perList = double(t.nsecsElapsed()) / kLists / 1e6;
             if (round == 0) continue;   // the first round warms the caches
             byKey[watched].push_back(perStatement);
             list[watched].push_back(perList);
         }
+    }
+    dm.Read.commit();
+
+    // what the watch adds to each call that waits for the server, alone
+    {
+        db::AnswerWatch& w = dm.DB.answerWatch();
+        w.setLimit(db::AnswerWatch::kDefaultLimitMs);
+        const int kCalls = 10000000;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < kCalls; ++i) {
+            db::AnswerWatch::Call call(w);
+            if (call.cancelled()) std::printf("cancelled\n");
+        }
+        std::printf("the watch of one call (ns): %.1f\n", double(t.nsecsElapsed()) / kCalls);
     }
     std::printf("selection by key (us per statement): watch off %.1f, watch on %.1f\n", median(byKey[0]), median(byKey[1]));
     std::printf("list of 2,000 rows (ms per list):     watch off %.2f, watch on %.2f\n", median(list[0]), median(list[1]));
