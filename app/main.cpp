@@ -51,16 +51,22 @@ int main(int argc, char** argv)
     {
         kavor::Startup windows;
         QSocketNotifier signalNotes(g_signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(&signalNotes, &QSocketNotifier::activated, [&windows] {
+        bool ending = false;
+        QObject::connect(&signalNotes, &QSocketNotifier::activated, [&windows, &ending] {
             char drained[64];
             while (read(g_signalPipe[0], drained, sizeof drained) > 0) {}
+            ending = true;
             windows.MainForm->close();
+            // also the loop of a box still open (the start-up box while showing), and every
+            // box after it returns at once
+            QCoreApplication::exit(0);
         });
         windows.MainForm->show();
         // The first attach (made while showing) loaded fbclient's engine, which put its own
         // handlers in for both signals; ours go back in so that the signal reaches us first.
         catchSignals();
-        result = app.exec();
+        // a signal taken while showing has ended the program already
+        result = ending ? 0 : app.exec();
     }
     fw::installDialogs(nullptr);
     return result;

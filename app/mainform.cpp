@@ -348,7 +348,12 @@ void TMainForm::Action4Execute()
     settings::TOptionForm* opt = OptionForm;
     if (!opt) return;
     const int result = opt->exec();
-    if (result == QDialog::Accepted && opt->changed()) ConnectDatabase();
+    // "Snimi promjene" connects anew also when nothing was edited, whenever the connection
+    // is not working (the server was restarted meanwhile): one working connection is kept
+    if (result == QDialog::Accepted) {
+        db::Connection* c = DataModule1 ? &DataModule1->DB : nullptr;
+        if (opt->changed() || !c || !c->isOpen() || c->isLost() || !c->ping()) ConnectDatabase();
+    }
     Panel1->setText(opt->MainNaslov->text());
 }
 
@@ -411,9 +416,16 @@ void TMainForm::ConnectDatabase()
         db::addMissingIndexes(dm->DB);   // a database made by an earlier version
         measureIndexesDaily(dm->DB);
     } catch (...) {
-        fw::dialogs().message(QStringLiteral("Greška - baza nije dobro konfigurirana!\nRad nije moguć. Kontaktirajte autora!"),
-                              fw::MessageKind::Error, this);
+        // the two lines, and below them why: the Croatian sentence and the server's own text
+        fw::dialogs().message(startupFailureText(fw::errorText(std::current_exception())), fw::MessageKind::Error, this);
     }
+}
+
+QString TMainForm::startupFailureText(const QString& reason)
+{
+    QString text = QStringLiteral("Greška - baza nije dobro konfigurirana!\nRad nije moguć. Kontaktirajte autora!");
+    if (!reason.trimmed().isEmpty()) text += QStringLiteral("\n\n") + reason.trimmed();
+    return text;
 }
 
 // The engine's measure of its indexes ages as the tables grow, and its plans with it; the

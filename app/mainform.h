@@ -118,6 +118,8 @@ public:
     // The counters' statements, in the order they are read (for the benchmarks).
     static QList<QStringList> counterSql();
     void ConnectDatabase();
+    // The start-up box: its two lines, then the reason (what happened, the server's text).
+    static QString startupFailureText(const QString& reason);
     void FormShow();
     void FormActivate() { RefreshStatus(); }
 

@@ -1,8 +1,10 @@
 #include "db/connection.h"
 #include "db/cp1250.h"
 #include "db/fb.h"
+#include "db/refusal.h"
 #include "db/statement.h"
 #include <ibase.h>
+#include <iberror.h>
 #include <QFile>
 #include <algorithm>
 #include <atomic>
@@ -64,6 +66,8 @@ std::vector<unsigned char> Connection::buildDpb(bool forCreate)
         add(isc_dpb_user_name, toCp1250(promptedUser_));
         add(isc_dpb_password, toCp1250(promptedPassword_));
     }
+    // a server that takes the connection but does not answer is not waited for without end
+    if (isRemote() && watch_.limit() > 0) b->insertInt(&st, isc_dpb_connect_timeout, std::max(1, watch_.limit() / 1000));
     if (forCreate) {
         b->insertInt(&st, isc_dpb_sql_dialect, 3);
         b->insertString(&st, isc_dpb_set_db_charset, "WIN1250");
@@ -105,6 +109,11 @@ void Connection::open()
         if (!loginHandler_ || !loginHandler_(databaseName_, promptedUser_, promptedPassword_))
             throw DbError(QStringLiteral("Prijava u bazu je otkazana."));
     }
+    attach();
+}
+
+void Connection::attach()
+{
     auto dpb = buildDpb(false);
     fb::Status st;
     // the name in the file system's encoding (UTF-8), not in the connection's code page
@@ -112,6 +121,60 @@ void Connection::open()
     IAttachment* att = fb::provider()->attachDatabase(&st, name.constData(), unsigned(dpb.size()), dpb.data());
     st.check();
     attachment_ = att;
+    everOpened_ = true;
+    lost_ = false;
+    watch_.setAttachment(isRemote() ? att : nullptr);
+}
+
+bool Connection::isRemote() const
+{
+    // host:path, host/port:path; a local path starts with the root folder
+    const qsizetype colon = databaseName_.indexOf(QLatin1Char(':'));
+    return colon > 0 && !databaseName_.startsWith(QLatin1Char('/'));
+}
+
+void Connection::fail(const DbError& e, bool cancelled)
+{
+    if (e.isConnectionLost()) markLost();
+    if (!cancelled || refusalOf(e.codes()) == Refusal::NoAnswer) throw e;
+    // the socket was closed after the server gave no answer: say that, not a lost connection
+    QString text = e.message();
+    const QString lost = refusalText(Refusal::ConnectionLost);
+    if (text.startsWith(lost)) text = text.mid(lost.size());
+    std::vector<long> codes = e.codes();
+    codes.push_back(isc_cancelled);
+    throw DbError(refusalText(Refusal::NoAnswer) + text, e.sqlCode(), e.sqlState(), std::move(codes));
+}
+
+void Connection::reconnect()
+{
+    for (Transaction* t : std::vector<Transaction*>(transactions_)) t->dropLost();
+    for (TransactionUser* u : std::vector<TransactionUser*>(users_)) u->connectionLost();
+    if (attachment_) {
+        fb::Status st;
+        {
+            AnswerWatch::Call call(watch_);
+            attachment_->detach(&st);
+        }
+        if (st.failed()) attachment_->release();
+        watch_.setAttachment(nullptr);
+        attachment_ = nullptr;
+    }
+    lost_ = true;   // until the new attachment stands
+    attach();
+}
+
+bool Connection::ping()
+{
+    if (!attachment_) return false;
+    fb::Status st;
+    {
+        AnswerWatch::Call call(watch_);
+        attachment_->ping(&st);
+    }
+    if (!st.failed()) return true;
+    markLost();
+    return false;
 }
 
 void Connection::createDatabase()
@@ -143,12 +206,18 @@ void Connection::close()
     }
     for (TransactionUser* u : std::vector<TransactionUser*>(users_)) u->connectionClosing();
     fb::Status st;
-    attachment_->detach(&st);
+    {
+        AnswerWatch::Call call(watch_);
+        attachment_->detach(&st);
+    }
     if (st.failed()) {
         attachment_->release();   // a lost connection: give the interface up anyway
         failed(st.error());
     }
+    watch_.setAttachment(nullptr);
     attachment_ = nullptr;
+    lost_ = false;
+    everOpened_ = false;
     // The server has dropped the connection (shut the database down, restarted, the network
     // went away): what it held is gone with it, and closing is all that is left to do, quietly,
     // so that the next open can follow.
@@ -211,14 +280,30 @@ void Transaction::start()
 {
     if (handle_) return;
     if (!connection_) throw DbError(QStringLiteral("Transakcija nema vezu s bazom."));
+    connection_->reviveIfLost();
+    try {
+        startOnce();
+    } catch (const DbError& e) {
+        // a start has nothing to lose: the server went away since the last call, reconnect
+        if (!e.isConnectionLost() || e.hasCode(isc_cancelled)) throw;
+        connection_->reconnect();
+        startOnce();
+    }
+}
+
+void Transaction::startOnce()
+{
     static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                         isc_tpb_rec_version, isc_tpb_nowait};
     static const unsigned char snapshot[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
     fb::Status st;
-    ITransaction* t = snapshot_ ? connection_->attachment()->startTransaction(&st, sizeof snapshot, snapshot)
-                                : connection_->attachment()->startTransaction(&st, sizeof tpb, tpb);
-    st.check();
+    IAttachment* att = connection_->attachment();
+    AnswerWatch::Call call(connection_->answerWatch());
+    ITransaction* t = snapshot_ ? att->startTransaction(&st, sizeof snapshot, snapshot)
+                                : att->startTransaction(&st, sizeof tpb, tpb);
+    if (st.failed()) connection_->fail(st.error(), call.cancelled());
     handle_ = t;
+    written_ = false;
 }
 
 ITransaction* Transaction::handle()
@@ -248,19 +333,43 @@ void Transaction::forget()
     handle_ = nullptr;
 }
 
+void Transaction::dropLost()
+{
+    for (TransactionUser* u : std::vector<TransactionUser*>(users_)) u->transactionLost();
+    if (handle_) {
+        fb::Status st;
+        handle_->rollback(&st);   // fails at once on a dead connection; releases on success
+        if (st.failed()) handle_->release();
+    }
+    handle_ = nullptr;
+    written_ = false;
+}
+
 void Transaction::commit()
 {
     if (!handle_) return;
     fb::Status st;
-    handle_->commit(&st);    // releases the interface on success
-    // A commit that failed (the server went away) leaves the transaction as it was, and its
-    // datasets open with what they hold: the window keeps the user's input, and what was
-    // written in it is held again to be written by the next save.
-    if (st.failed()) {
-        for (TransactionUser* u : std::vector<TransactionUser*>(users_)) u->commitFailed();
-        st.check();
+    {
+        AnswerWatch::Call call(connection_->answerWatch());
+        handle_->commit(&st);    // releases the interface on success
+        if (st.failed()) {
+            const DbError e = st.error();
+            // a transaction that only read loses nothing with the connection: it is over
+            if (e.isConnectionLost() && !written_) {
+                connection_->markLost();
+                forget();
+                closeUsers();
+                return;
+            }
+            // A commit that failed (the server went away) leaves the transaction as it was, and
+            // its datasets open with what they hold: the window keeps the user's input, and what
+            // was written in it is held again to be written by the next save.
+            for (TransactionUser* u : std::vector<TransactionUser*>(users_)) u->commitFailed();
+            connection_->fail(e, call.cancelled());
+        }
     }
     handle_ = nullptr;
+    written_ = false;
     closeUsers();
 }
 
@@ -268,11 +377,15 @@ void Transaction::commitRetaining()
 {
     if (!handle_) return;
     fb::Status st;
-    handle_->commitRetaining(&st);
-    if (st.failed()) {
-        for (TransactionUser* u : std::vector<TransactionUser*>(users_)) u->commitFailed();
-        st.check();
+    {
+        AnswerWatch::Call call(connection_->answerWatch());
+        handle_->commitRetaining(&st);
+        if (st.failed()) {
+            for (TransactionUser* u : std::vector<TransactionUser*>(users_)) u->commitFailed();
+            connection_->fail(st.error(), call.cancelled());
+        }
     }
+    written_ = false;
     for (TransactionUser* u : std::vector<TransactionUser*>(users_)) u->commitRetained();
 }
 
@@ -281,8 +394,18 @@ void Transaction::rollback()
     if (!handle_) return;
     closeUsers();
     fb::Status st;
-    handle_->rollback(&st);
-    if (st.failed()) { forget(); st.check(); }
+    {
+        AnswerWatch::Call call(connection_->answerWatch());
+        handle_->rollback(&st);
+    }
+    written_ = false;
+    if (st.failed()) {
+        forget();
+        const DbError e = st.error();
+        // what the server dropped is rolled back already
+        if (e.isConnectionLost()) { connection_->markLost(); return; }
+        throw e;
+    }
     handle_ = nullptr;
 }
 

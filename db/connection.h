@@ -1,5 +1,6 @@
 #pragma once
 // The connection to one Firebird database and the transactions on it.
+#include "db/answerwatch.h"
 #include "db/error.h"
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,11 @@ public:
     // A retaining commit made what the transaction wrote lasting.
     virtual void commitRetained() {}
     virtual void connectionClosing() {}      // free what belongs to the attachment
+    // The server dropped the connection and it is opened anew: the transaction is gone
+    // without a trace on the server, and so is everything of the old attachment. Datasets
+    // that hold the user's unsaved input keep it, to be written by the next save.
+    virtual void transactionLost() { transactionEnded(); }
+    virtual void connectionLost() { connectionClosing(); }
     // The transaction or the connection is being destroyed before its user: forget it.
     virtual void transactionDestroyed() {}
     virtual void connectionDestroyed() {}
@@ -65,6 +71,27 @@ public:
     void close();
     bool isOpen() const { return attachment_ != nullptr; }
 
+    // Losing the connection. A call that finds the server gone (restarted, shut down, the
+    // network away, no answer) marks the connection lost; the next action reconnects first
+    // (reviveIfLost, run by every statement and transaction start): the same database,
+    // parameters and user, without asking for the login again. A read that meets the loss
+    // is repeated once on the new connection; a write is not: its error says that nothing
+    // was written, and the user repeats the save.
+    bool isLost() const { return lost_; }
+    void markLost() { if (attachment_ || everOpened_) lost_ = true; }
+    void reviveIfLost() { if (lost_) reconnect(); }
+    // Gives every transaction up (they died with the server) and opens anew; throws when the
+    // server is still away (the connection stays lost, for the next action to try again).
+    void reconnect();
+    // Asks the server whether the connection still works; false (and lost) when it does not.
+    bool ping();
+    // A remote database (server:path), whose calls are watched for an answer.
+    bool isRemote() const;
+    AnswerWatch& answerWatch() { return watch_; }
+    // Throws the failure of a call: told as "no answer" when the watch cancelled it; a
+    // failure that shows the connection gone marks it lost.
+    [[noreturn]] void fail(const DbError& e, bool cancelled);
+
     // Creates a new, empty database with this connection's name and parameters and
     // leaves the connection open on it (default character set WIN1250, dialect 3).
     void createDatabase();
@@ -80,6 +107,10 @@ public:
 
 private:
     std::vector<unsigned char> buildDpb(bool forCreate);
+    void attach();
+    AnswerWatch watch_;
+    bool lost_ = false;
+    bool everOpened_ = false;
     QString databaseName_;
     QStringList params_;
     bool loginPrompt_ = false;
@@ -119,6 +150,10 @@ public:
     void endByDefault();          // commit or rollback, whichever is the default action
     bool isActive() const { return handle_ != nullptr; }
     Firebird::ITransaction* handle();     // starts the transaction when needed
+    // Something was written (or locked) in it since its start: a loss of the connection
+    // then lost that too, and what failed is not repeated behind the user's back.
+    bool hasWritten() const { return written_; }
+    void noteWrite() { written_ = true; }
 
     void add(TransactionUser* u) { users_.push_back(u); }
     void remove(TransactionUser* u);
@@ -128,7 +163,10 @@ private:
     // After a failed end: closes the users, tries a rollback and gives the handle up; never throws.
     void abandon();
     void forget();
+    void dropLost();   // the connection was lost: give the handle up, tell the users
+    void startOnce();
     Connection* connection_ = nullptr;
+    bool written_ = false;
     EndAction defaultAction_;
     bool snapshot_ = false;
     Firebird::ITransaction* handle_ = nullptr;

@@ -659,6 +659,22 @@ void Dataset::commitFailed()
     unconfirmedDeleted_.clear();
 }
 
+bool Dataset::holdsInput() const
+{
+    return isActive() && (state_ == State::Edit || state_ == State::Insert || updatesPending() || !unconfirmed_.empty() ||
+                          !unconfirmedDeleted_.empty());
+}
+
+void Dataset::transactionLost()
+{
+    if (!holdsInput()) {
+        close();
+        return;
+    }
+    select_.close();
+    commitFailed();   // what was written in the lost transaction is held again
+}
+
 Dataset::RowStatus Dataset::rowStatus() const
 {
     return cur_ >= 0 && cur_ < recordCount() ? rows_[size_t(cur_)].status : RowStatus::Unmodified;

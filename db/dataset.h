@@ -168,6 +168,12 @@ public:
     void commitFailed() override;
     void commitRetained() override { unconfirmed_.clear(); unconfirmedDeleted_.clear(); }
     void connectionClosing() override { close(); }
+    // A lost connection closes the dataset, unless it holds the user's unsaved input (a row
+    // being edited or changes held to be written): that stays, with what was written in the
+    // lost transaction held again, for the next save on the new connection.
+    void transactionLost() override;
+    void connectionLost() override { if (!holdsInput()) close(); }
+    bool holdsInput() const;
     void transactionDestroyed() override { close(); }
     void connectionDestroyed() override { close(); }
 

@@ -1,5 +1,6 @@
 #include "db/fb.h"
 #include "db/cp1250.h"
+#include "db/refusal.h"
 #include <algorithm>
 #include <iberror.h>
 #include <ibase.h>
@@ -78,16 +79,19 @@ DbError errorFrom(IStatus* status)
     util()->formatStatus(text, sizeof text, status);
     const intptr_t* vec = status->getErrors();
     std::vector<long> codes;
+    long osError = 0;
     for (const intptr_t* p = vec; *p != isc_arg_end;) {
         intptr_t kind = *p++;
         intptr_t val = *p++;
         if (kind == isc_arg_gds) codes.push_back(long(val));
+        if (kind == isc_arg_unix && osError == 0) osError = long(val);
         if (kind == isc_arg_cstring) ++p;   // length, then pointer
     }
     char state[FB_SQLSTATE_SIZE] = {};
     fb_sqlstate(state, reinterpret_cast<const ISC_STATUS*>(vec));
     long sqlCode = isc_sqlcode(reinterpret_cast<const ISC_STATUS*>(vec));
-    const QString message = inputHint(codes) + serverText(text);
+    // what happened, in Croatian, above the server's own text
+    const QString message = inputHint(codes) + refusalText(refusalOf(codes, osError)) + serverText(text);
     return DbError(message, sqlCode, QString::fromLatin1(state), std::move(codes));
 }
 

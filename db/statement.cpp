@@ -1,6 +1,8 @@
 #include "db/statement.h"
 #include "db/cp1250.h"
 #include "db/fb.h"
+#include <ibase.h>
+#include <iberror.h>
 #include <cstring>
 
 using namespace Firebird;
@@ -209,14 +211,22 @@ void Statement::prepare()
     freeStatement();
     if (!connection_) throw DbError(QStringLiteral("Naredba nema vezu s bazom."));
     if (!transaction_) throw DbError(QStringLiteral("Naredba nema transakciju."));
-    IAttachment* att = connection_->attachment();
+    connection_->reviveIfLost();
     ITransaction* tra = transaction_->handle();
+    IAttachment* att = connection_->attachment();
     QByteArray sql = toCp1250Checked(parsed_.sql, QString());
     fb::Status st;
-    IStatement* s = att->prepare(&st, tra, unsigned(sql.size()), sql.constData(), 3,
-                                 IStatement::PREPARE_PREFETCH_METADATA);
-    st.check();
+    IStatement* s = nullptr;
+    {
+        AnswerWatch::Call call(connection_->answerWatch());
+        s = att->prepare(&st, tra, unsigned(sql.size()), sql.constData(), 3,
+                         IStatement::PREPARE_PREFETCH_METADATA);
+        if (st.failed()) connection_->fail(st.error(), call.cancelled());
+    }
     stmt_ = s;
+    // anything but a plain selection writes or locks
+    writes_ = s->getType(&st) != isc_info_sql_stmt_select;
+    st.check();
     outMeta_ = stmt_->getOutputMetadata(&st);
     st.check();
     columns_ = describe(outMeta_);
@@ -376,6 +386,23 @@ void Statement::bindInput(std::vector<unsigned char>& buffer, IMessageMetadata*&
 
 void Statement::execQuery()
 {
+    if (connection_) connection_->reviveIfLost();   // the next action after a loss reconnects first
+    try {
+        execOnce();
+    } catch (const DbError& e) {
+        // A read that met a connection the server has dropped since the last action is read
+        // again on a new one; a write, or a read after something was written in the same
+        // transaction, is not repeated (what was written died with the connection).
+        if (!e.isConnectionLost() || e.hasCode(isc_cancelled) || !connection_ || !transaction_ ||
+            transaction_->hasWritten())
+            throw;
+        connection_->reconnect();
+        execOnce();
+    }
+}
+
+void Statement::execOnce()
+{
     prepare();
     close();
     std::vector<unsigned char> inBuffer;
@@ -388,15 +415,23 @@ void Statement::execQuery()
     unsigned flags = stmt_->getFlags(&st);
     st.check();
     if (flags & IStatement::FLAG_HAS_CURSOR) {
-        cursor_ = stmt_->openCursor(&st, tra, inMeta, inBuffer.empty() ? nullptr : inBuffer.data(), outMeta_, 0);
-        st.check();
+        {
+            AnswerWatch::Call call(connection_->answerWatch());
+            cursor_ = stmt_->openCursor(&st, tra, inMeta, inBuffer.empty() ? nullptr : inBuffer.data(), outMeta_, 0);
+            if (st.failed()) connection_->fail(st.error(), call.cancelled());
+        }
+        if (writes_) transaction_->noteWrite();
         eof_ = false;
         next();
     } else {
         bool hasOutput = !columns_.empty();
-        stmt_->execute(&st, tra, inMeta, inBuffer.empty() ? nullptr : inBuffer.data(),
-                       hasOutput ? outMeta_ : nullptr, hasOutput ? outBuffer_.data() : nullptr);
-        st.check();
+        {
+            AnswerWatch::Call call(connection_->answerWatch());
+            stmt_->execute(&st, tra, inMeta, inBuffer.empty() ? nullptr : inBuffer.data(),
+                           hasOutput ? outMeta_ : nullptr, hasOutput ? outBuffer_.data() : nullptr);
+            if (st.failed()) connection_->fail(st.error(), call.cancelled());
+        }
+        if (writes_) transaction_->noteWrite();
         rowsAffected_ = int64_t(stmt_->getAffectedRecords(&st));
         st.clear();
         hasRow_ = hasOutput;
@@ -410,8 +445,16 @@ bool Statement::fetchRaw()
     if (!fetchStatus_) fetchStatus_ = std::make_unique<fb::Status>();
     fb::Status& st = *fetchStatus_;
     st.clear();
-    int r = cursor_->fetchNext(&st, outBuffer_.data());
-    st.check();
+    int r;
+    {
+        AnswerWatch::Call call(connection_->answerWatch());
+        r = cursor_->fetchNext(&st, outBuffer_.data());
+        if (st.failed()) {
+            const DbError e = st.error();
+            st.clear();
+            connection_->fail(e, call.cancelled());
+        }
+    }
     if (r != IStatus::RESULT_OK) { eof_ = true; hasRow_ = false; return false; }
     hasRow_ = true;
     return true;

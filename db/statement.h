@@ -102,6 +102,7 @@ public:
 
 private:
     void ensureParsed();
+    void execOnce();
     void freeStatement();
     void bindInput(std::vector<unsigned char>& buffer, Firebird::IMessageMetadata*& meta);
     Connection* connection_ = nullptr;
@@ -125,6 +126,7 @@ private:
     std::vector<ColumnInfo> columns_;
     std::vector<unsigned char> outBuffer_;
     bool paramCheck_ = true;
+    bool writes_ = false;       // the prepared statement writes or locks (not a plain selection)
     bool eof_ = true;
     bool hasRow_ = false;
     int64_t rowsAffected_ = 0;

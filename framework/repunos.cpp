@@ -261,6 +261,7 @@ void TFRepUnos::LoadRecord()
         if (TraceStatements) ShowStatement(IBSQL1);
         IBSQL1.execQuery();
         ColumnNames = IBSQL1.columnNames();
+        storedRow.remember(IBSQL1);
         PuniFormu();
         IBSQL1.close();
         if (t) t->commit();
@@ -347,6 +348,12 @@ int TFRepUnos::SaveRecord()
         if (!PuniSlog()) return -1;
         for (const QString& k : unbound)
             if (p.contains(k)) p.set(QStringLiteral("OLD_") + k, p.value(k));
+        if (!inserting && storedRow.known()) {
+            std::vector<db::Value> key;
+            for (const QString& k : keys)
+                key.push_back(p.contains(QStringLiteral("OLD_") + k) ? p.value(QStringLiteral("OLD_") + k) : db::Value());
+            if (!storedRowUnchanged(TableName, keys, key)) return -1;
+        }
         IBSQL1.execQuery();
         rows = IBSQL1.rowsAffected();
         IBSQL1.close();
@@ -384,6 +391,17 @@ void TFRepUnos::BBrisanjeClick()
     const QStringList keys = SplitKeyFields(KeyFields);
     db::Transaction* t = writeTransaction();
     if (t) t->start();
+    // the row deleted is the one the dialog showed: not one that another workstation changed since
+    if (storedRow.known()) {
+        std::vector<db::Value> key;
+        for (int i = 0; i < keys.size(); ++i) key.push_back(KeyValue.isArray() || i == 0 ? KeyValue.at(i) : db::Value());
+        try {
+            if (!storedRowUnchanged(TableName, keys, key, true)) return;
+        } catch (...) {
+            rollbackQuietly();
+            throw;
+        }
+    }
     IBSQL1.close();
     IBSQL1.clearSql();
     IBSQL1.addLine(QStringLiteral("DELETE FROM ") + TableName);
@@ -404,6 +422,19 @@ void TFRepUnos::BBrisanjeClick()
         return;
     }
     done(QDialog::Accepted);
+}
+
+bool TFRepUnos::storedRowUnchanged(const QString& table, const QStringList& keyColumns,
+                                   const std::vector<db::Value>& keyValues, bool deleting)
+{
+    db::Transaction* t = writeTransaction();
+    const StoredRow::State state = storedRow.lockAndCompare(IBSQL1.connection(), t, table, keyColumns, keyValues);
+    if (state == StoredRow::State::Same) return true;
+    IBSQL1.close();
+    rollbackQuietly();
+    if (deleting && state == StoredRow::State::Gone) dialogs().warning(rowMissingOnDeleteText(), this);
+    if (StoredRow::tellRefusal(state, this, deleting)) OpenRecord(Tag);
+    return false;
 }
 
 // ------------------------------------------------------------------ generators, tracing

@@ -48,7 +48,13 @@
 // elements of KeyValue takes the value PuniSlog gave it). So a changed key column is saved.
 // An UPDATE or DELETE that touches no row (deleted meanwhile elsewhere) is reported with a
 // warning and the dialog stays open.
+//
+// No lost update: LoadRecord remembers the row as read (storedRow), and a save or a deletion
+// of an existing row first locks the stored row and compares it (fw::StoredRow). When another
+// workstation changed or deleted it meanwhile, nothing is written, the input stays, and the
+// user is offered the stored values (OpenRecord again).
 #include "db/statement.h"
+#include "framework/storedrow.h"
 #include <QDialog>
 #include <QStringList>
 #include <concepts>
@@ -160,6 +166,14 @@ protected:
     void focusFirstControl();
     // The write transaction of IBSQL1 (IBTransaction1 unless rebound).
     db::Transaction* writeTransaction() const { return IBSQL1.transaction(); }
+    // The row as the dialog read it (LoadRecord remembers it; an editor with its own load too).
+    StoredRow storedRow;
+    // The optimistic check before writing the stored row of `table` with the key `keyValues`,
+    // inside the write transaction: true when the row is as read. Otherwise the transaction is
+    // rolled back, the user is told, and the stored values are shown (OpenRecord) when asked for.
+    // Before a deletion (`deleting`) a row already gone is told as such.
+    bool storedRowUnchanged(const QString& table, const QStringList& keyColumns, const std::vector<db::Value>& keyValues,
+                            bool deleting = false);
 
 private:
     void buildUi();

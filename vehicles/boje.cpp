@@ -4,6 +4,8 @@
 #include "framework/dialogs.h"
 #include "framework/formlayout.h"
 #include "framework/guard.h"
+#include "framework/repunos.h"
+#include "framework/storedrow.h"
 #include "framework/locate.h"   // before frgrid.h, whose inline members need the whole class
 #include "framework/frgrid.h"
 #include <QHBoxLayout>
@@ -155,6 +157,26 @@ void TFBoje::BSnimiClick()
 void TFBoje::BBrisanjeClick()
 {
     if (!fw::dialogs().confirm(QStringLiteral("Želite li obrisati zapis?"), this)) return;
+    // the colour deleted is the one listed: not one that another workstation renamed or
+    // deleted since the list was read
+    if (!IBQuery1.isEmpty() && IBQuery1.rowStatus() != db::Dataset::RowStatus::Inserted) {
+        fw::StoredRow read;
+        const QStringList names = {QStringLiteral("BOJA"), QStringLiteral("NAZIV_BOJE")};
+        read.remember(names, {IBQuery1.value(names[0]), IBQuery1.value(names[1])});
+        const fw::StoredRow::State state = read.lockAndCompare(IBQuery1.connection(), IBQuery1.transaction(),
+                                                               QStringLiteral("BOJE"), {names[0]}, {IBQuery1.value(names[0])});
+        if (state != fw::StoredRow::State::Same) {
+            // a gone row is shown gone; a changed one as it is stored, when the user asks
+            if (state == fw::StoredRow::State::Gone) fw::dialogs().warning(fw::TFRepUnos::rowMissingOnDeleteText(), this);
+            if (fw::StoredRow::tellRefusal(state, this, true) || state == fw::StoredRow::State::Gone) {
+                const int row = IBQuery1.recNo();
+                IBQuery1.close();
+                IBQuery1.open();
+                IBQuery1.setRecNo(row);
+            }
+            return;
+        }
+    }
     IBQuery1.remove();
     try {
         IBQuery1.applyUpdates();

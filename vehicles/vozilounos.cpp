@@ -136,7 +136,9 @@ void TFVoziloUnos::OpenRecord(int tag)
     IBSQL1.clearSql();
     IBSQL1.setSql(QStringLiteral("SELECT * FROM VOZILA WHERE IDVOZILA=") + QString::number(tag));
     IBSQL1.execQuery();
-    if (!IBSQL1.eof()) {
+    storedRow.remember(IBSQL1);
+    const bool found = !IBSQL1.eof();
+    if (found) {
         MARKA->setText(IBSQL1.field(QStringLiteral("MARKA")).toString());
         TIP->setText(IBSQL1.field(QStringLiteral("TIP")).toString());
         MOTOR->setText(IBSQL1.field(QStringLiteral("MOTOR")).toString());
@@ -147,18 +149,33 @@ void TFVoziloUnos::OpenRecord(int tag)
     }
     IBSQL1.close();
     t->commit();
+    if (!found && tag != -1) {
+        // deleted meanwhile elsewhere: not the fields of the vehicle shown before
+        clearFields();
+        fw::dialogs().warning(goneText(), this);
+    }
 }
 
-void TFVoziloUnos::PrepareNewRecord()
+QString TFVoziloUnos::goneText()
 {
-    focusFirstControl();
+    return QStringLiteral("Vozilo više ne postoji u bazi (možda ga je u međuvremenu obrisao drugi korisnik).");
+}
+
+void TFVoziloUnos::clearFields()
+{
     MARKA->clear();
     TIP->clear();
     MOTOR->clear();
     SASIJA->clear();
     Detaljno->clear();
-    Aktivno->setChecked(false);   // a new vehicle starts as not active
+    Aktivno->setChecked(false);
     setColour(0);
+}
+
+void TFVoziloUnos::PrepareNewRecord()
+{
+    focusFirstControl();
+    clearFields();   // a new vehicle starts as not active and black
 }
 
 int TFVoziloUnos::SaveRecord()
@@ -181,6 +198,7 @@ int TFVoziloUnos::SaveRecord()
         IBSQL1.addLine(QStringLiteral("update VOZILA set AKTIVNO = :AKTIVNO, BOJA = :BOJA, DETALJNO = :DETALJNO, "));
         IBSQL1.addLine(QStringLiteral("MARKA = :MARKA, MOTOR = :MOTOR, SASIJA = :SASIJA, TIP = :TIP where IDVOZILA = :IDVOZILA"));
     }
+    int64_t rows = 0;
     try {
         IBSQL1.setParam(QStringLiteral("IDVOZILA"), id);
         IBSQL1.setParam(QStringLiteral("MARKA"), marka);
@@ -190,7 +208,10 @@ int TFVoziloUnos::SaveRecord()
         IBSQL1.setParam(QStringLiteral("DETALJNO"), fw::TDBMemo::toStored(trimmed(Detaljno->toPlainText())));   // CR LF lines
         IBSQL1.setParam(QStringLiteral("AKTIVNO"), Aktivno->isChecked() ? kDa : kNe);
         IBSQL1.setParam(QStringLiteral("BOJA"), BOJA->value());
+        if (Tag != -1 && !storedRowUnchanged(QStringLiteral("VOZILA"), {QStringLiteral("IDVOZILA")}, {db::Value(id)}))
+            return -1;
         IBSQL1.execQuery();
+        rows = IBSQL1.rowsAffected();
         IBSQL1.close();
         t->commit();
     } catch (...) {
@@ -198,6 +219,10 @@ int TFVoziloUnos::SaveRecord()
         // nothing of the refused statement stays pending on the shared write transaction
         try { if (t->isActive()) t->rollback(); } catch (...) {}
         throw;
+    }
+    if (rows == 0) {
+        fw::dialogs().warning(rowMissingOnUpdateText(), this);
+        return -1;
     }
     Tag = id;
     return id;
@@ -212,15 +237,25 @@ void TFVoziloUnos::BBrisanjeClick()
     IBSQL1.close();
     IBSQL1.clearSql();
     IBSQL1.setSql(QStringLiteral("delete from VOZILA  where IDVOZILA = :IDVOZILA"));
+    int64_t rows = 0;
     try {
         IBSQL1.setParam(QStringLiteral("IDVOZILA"), Tag);
+        // the vehicle deleted is the one shown: not one that another workstation changed since
+        if (storedRow.known() &&
+            !storedRowUnchanged(QStringLiteral("VOZILA"), {QStringLiteral("IDVOZILA")}, {db::Value(Tag)}, true))
+            return;
         IBSQL1.execQuery();
+        rows = IBSQL1.rowsAffected();
         IBSQL1.close();
         t->commit();
     } catch (...) {
         IBSQL1.close();
         try { if (t->isActive()) t->rollback(); } catch (...) {}
         throw;
+    }
+    if (rows == 0) {
+        fw::dialogs().warning(rowMissingOnDeleteText(), this);
+        return;
     }
     done(QDialog::Accepted);
 }

@@ -44,6 +44,7 @@ public:
     QCheckBox* Aktivno = nullptr;
 
     static QString missingDataText();
+    static QString goneText();   // the vehicle opened was deleted meanwhile
 
     int SaveRecord() override;
     void PrepareNewRecord() override;
@@ -57,6 +58,7 @@ public slots:
 private:
     void IBQueryPomBOJAChange(db::Field& f);
     void setColour(int packed);   // the swatch and the scratch record together
+    void clearFields();
     TFBoje* FBoje_ = nullptr;
 };
 

@@ -377,7 +377,7 @@ private slots:
         dlg.BSnimiClick();
         QVERIFY(dlg.isVisible());
         QCOMPARE(dlg.Tag, 0);
-        QCOMPARE(e.dialogs.texts("warning"), QStringList{TFRepUnos::rowMissingOnUpdateText()});
+        QCOMPARE(e.dialogs.texts("warning"), QStringList{fw::StoredRow::goneText()});
         QCOMPARE(e.scalar("select count(*) from SERVISI").toInt(), 0);
         QVERIFY(!e.dm.IBTransaction1.isActive());
 

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
+#include "db/refusal.h"
 #include <memory>
 #include <stdexcept>
 
@@ -256,7 +257,10 @@ private slots:
         QVERIFY(!s.DataModule1->DB.isOpen());
         QCOMPARE(s.DataModule1->DB.databaseName(), QStringLiteral("/nonexistent/Baza/KAVOR.FDB"));
         QCOMPARE(env->dialogs.texts().size(), 2);
-        QCOMPARE(env->dialogs.shown[0].text, kConnectFailure);
+        // the two lines, then why: the file is missing (the server's own text below)
+        QVERIFY(env->dialogs.shown[0].text.startsWith(kConnectFailure + QStringLiteral("\n\n")));
+        QVERIFY2(env->dialogs.shown[0].text.contains(db::refusalText(db::Refusal::MissingFile).trimmed()),
+                 qPrintable(env->dialogs.shown[0].text));
         QCOMPARE(env->dialogs.shown[1].kind, QStringLiteral("error"));   // the counters' failure, once
         QVERIFY(!env->dialogs.shown[1].text.isEmpty());
         QCOMPARE(counters(m), QStringList(5, QStringLiteral("0")));
@@ -295,7 +299,7 @@ private slots:
         QCOMPARE(s.DataModule1->DB.params(), QStringList{"lc_ctype=NONE"});
         QCOMPARE(env->dialogs.texts(QStringLiteral("login")), QStringList{env->db.path()});
         QCOMPARE(s.DataModule1->DB.isOpen(), answer);
-        QCOMPARE(env->dialogs.texts().contains(kConnectFailure), !answer);
+        QCOMPARE(env->dialogs.texts().contains(kConnectFailure + QStringLiteral("\n\nPrijava u bazu je otkazana.")), !answer);
     }
 
     void settingsDialogFromMenu_data()

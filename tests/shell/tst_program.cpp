@@ -90,6 +90,32 @@ private slots:
         QCOMPARE(loggedDetaches(d), before + 1);
     }
 
+    // The start-up box (no database at the path) is open when SIGTERM comes: the program ends.
+    void endsOnSignalWhileTheStartUpBoxIsOpen()
+    {
+        QTemporaryDir home;
+        QSettings machine(home.filePath("system/Brelmor/Kavor.conf"), QSettings::IniFormat);
+        machine.setValue(settings::kMainKey + "/DB", home.filePath("nema/KAVOR.FDB"));
+        machine.sync();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.filePath("home"));
+        env.insert("XDG_CONFIG_HOME", home.filePath("user"));
+        env.insert("XDG_CONFIG_DIRS", home.filePath("system"));
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(KAVOR_BUILD_DIR "/kavor"), {});
+        QVERIFY(program.waitForStarted());
+        QTest::qWait(4000);   // the attach has failed, the box waits for its OK
+        QCOMPARE(program.state(), QProcess::Running);
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY2(program.waitForFinished(5000), "still running after the signal");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
+
     void reconnectsAfterTheConnectionWasDropped()
     {
         TempDatabase d;
@@ -116,8 +142,11 @@ private slots:
             end.execQuery();
             t.commit();
             admin.close();
-            // the next activation fails on the lost connection (the application's error box shows it)
-            QVERIFY_THROWS_EXCEPTION(db::DbError, s.MainForm->FormActivate());
+            // the next activation reconnects and reads the counters again, with no message
+            s.MainForm->FormActivate();
+            QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.texts().join('\n')));
+            QVERIFY(s.DataModule1->DB.isOpen());
+            QVERIFY(!s.DataModule1->DB.isLost());
 
             // "Snimi promjene" after the path was edited (and put back): reconnects
             QTimer::singleShot(0, this, [&] {

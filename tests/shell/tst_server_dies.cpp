@@ -1,18 +1,26 @@
 // The Firebird server dies while the program saves: a contract between its write and its
 // commit, a customer and a vehicle (the record-editor base) at their save. The save shows the
-// standard error box with the server's text, the window stays open with its input, nothing
-// half-written is found after the server is up again, and after a reconnect from the settings
-// ("Snimi promjene") the same save goes through. The server is one of the test's own
-// (a private instance on a port of its own), never the machine's shared one.
+// standard error box, saying that the connection was lost and nothing was written, with the
+// server's text below; the window stays open with its input, nothing half-written is found
+// after the server is up again, and the same "Snimi" then goes through: the program
+// reconnects by itself. A server restarted between two actions of a window costs nothing:
+// the next read and the next save reconnect. A server that stops answering (stopped with
+// SIGSTOP) is given up after the limit, and the input stays; one that answers late is waited
+// for. The server is one of the test's own (a private instance on a port of its own), never
+// the machine's shared one.
 #include "app/startup.h"
 #include "app/testmain.h"
+#include "db/refusal.h"
 #include "framework/datepicker.h"
 #include "framework/dbcontrols.h"
 #include "fixture.h"
 #include "privateserver.h"
 #include <QPlainTextEdit>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
+#include <atomic>
+#include <thread>
 
 using namespace testing_support;
 
@@ -49,33 +57,14 @@ class TstServerDies : public QObject {
         c.close();
         return v;
     }
-    // "Postavke sustava", "Snimi promjene" after the server's name was touched and put back.
-    void reconnectFromTheSettings(kavor::Startup& s)
-    {
-        QTimer::singleShot(0, this, [this] {
-            auto* opt = qobject_cast<settings::TOptionForm*>(QApplication::activeModalWidget());
-            QVERIFY(opt);
-            opt->Server->setText(server.host() + QLatin1Char(' '));
-            opt->Server->setText(server.host());
-            QTest::mouseClick(opt->Button1, Qt::LeftButton);
-        });
-        s.MainForm->Action4Execute();
-    }
-    // "Otkaži" brings the main window back: its counters meet the lost connection once (the
-    // box with the server's text); it stays usable for the settings.
-    void backToTheMainWindow(kavor::Startup& s)
-    {
-        QApplication::setActiveWindow(s.MainForm.get());
-        QApplication::processEvents();
-        QVERIFY2(dialogs.texts(QStringLiteral("error")).size() == 1, qPrintable(dialogs.texts().join(QLatin1Char('|'))));
-        dialogs.clear();
-    }
-    // What a save met while the server was gone: one error box with the server's text.
-    void expectServerError(const char* what)
+    // What a save met while the server was gone: one error box saying so (nothing was
+    // written), with the server's text below.
+    void expectServerError(const char* what, db::Refusal refusal = db::Refusal::ConnectionLost)
     {
         const QStringList errors = dialogs.texts(QStringLiteral("error"));
         QVERIFY2(errors.size() == 1, qPrintable(QString::fromLatin1(what) + ": " + dialogs.texts().join(QLatin1Char('|'))));
-        QVERIFY2(!errors.first().trimmed().isEmpty(), what);
+        QVERIFY2(errors.first().startsWith(db::refusalText(refusal)), qPrintable(errors.first()));
+        QVERIFY2(errors.first().size() > db::refusalText(refusal).size() + 10, what);
         qInfo("%s: %s", what, qPrintable(errors.first().simplified()));
         dialogs.clear();
     }
@@ -96,7 +85,7 @@ private slots:
         db::applyTarget(c, db::connectionTarget(fields()));
         c.open();
         db::Transaction t(&c);
-        for (const char* sql : {"insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) values (1, 'Ana', 'NE', 'Split')",
+        for (const char* sql : {"insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA, MBR) values (1, 'Ana', 'NE', 'Split', '0101990330001')",
                                 "insert into VOZILA (IDVOZILA, MARKA, TIP, BOJA, MOTOR, SASIJA, AKTIVNO) values (1, 'Opel', 'Corsa', 0, 'M', 'S', 'DA')",
                                 "insert into REGOZ (REGOZNAKA, IDVOZILA, VRIJEDI_OD, VRIJEDI_DO, STANJEKM) values ('ZG 1-A', 1, current_date - 10, current_date + 400, 0)",
                                 "insert into CJENIK (IDCJENIKA, DATUMCJENE, IDVOZILA, DO_DANA, CIJENA, CDW_POSTO) values (100, current_date - 10, 1, 999, 40, 10)",
@@ -171,12 +160,7 @@ private slots:
         // the server is up again: nothing of the save was kept
         QVERIFY(server.start().isEmpty());
         QCOMPARE(committed(QStringLiteral("select count(*) from UGOVORI")).toInt(), 0);
-        // "Otkaži", a reconnect from the settings, and the contract again
-        w.reject();
-        backToTheMainWindow(s);
-        reconnectFromTheSettings(s);
-        QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.texts().join(QLatin1Char('|'))));
-        fill(QStringLiteral("K-1"));
+        // the same "Snimi", with the contract as typed: the program reconnects and saves it
         dialogs.confirmAnswers = {false};
         QTest::mouseClick(w.BSnimi, Qt::LeftButton);
         QVERIFY2(dialogs.texts(QStringLiteral("error")).isEmpty(), qPrintable(dialogs.texts().join(QLatin1Char('|'))));
@@ -272,14 +256,122 @@ private slots:
         QCOMPARE(editor->Tag, -1);
         QVERIFY(server.start().isEmpty());
         QCOMPARE(committed(count).toInt(), before);
-        editor->reject();
-        backToTheMainWindow(s);
-        reconnectFromTheSettings(s);
-        QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.texts().join(QLatin1Char('|'))));
-        open();
+        // the same "Snimi" once the server is back: reconnected and saved, nothing retyped
         QTest::mouseClick(editor->BSnimi, Qt::LeftButton);
         QVERIFY2(dialogs.texts(QStringLiteral("error")).isEmpty(), qPrintable(dialogs.texts().join(QLatin1Char('|'))));
+        QVERIFY(!editor->isVisible());
         QCOMPARE(committed(count).toInt(), before + 1);
+        QCOMPARE(committed(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") +
+                           (table == QLatin1String("VOZILA") ? QStringLiteral("MARKA = 'Škoda'") : QStringLiteral("NAZIV_KORISNIKA = 'Marko Marić'")))
+                     .toInt(),
+                 1);
+    }
+
+    // The server restarted between two actions of a window: the counters of the main window
+    // are read again, and an open customer's change is saved, with no message at all.
+    void restartedBetweenTwoActions()
+    {
+        kavor::Startup s;
+        s.MainForm->show();
+        QVERIFY(s.DataModule1->DB.isOpen());
+        customers::TFKorisnikUnos& e = *s.FKorisnikUnos;
+        e.TableName = QStringLiteral("KORISNICI");
+        e.KeyFields = QStringLiteral("IDKORISNIKA");
+        e.KeyValue = {1};
+        e.Tag = 1;
+        e.show();
+        QCOMPARE(e.NAZIV_KORISNIKA->text(), QStringLiteral("Ana"));
+        dialogs.clear();
+        server.kill();
+        QVERIFY(server.start().isEmpty());
+        s.MainForm->FormActivate();   // the counters' read, repeated on a new connection
+        QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.texts().join(QLatin1Char('|'))));
+        QVERIFY(!s.DataModule1->DB.isLost());
+        QVERIFY(s.MainForm->StatKupci->text().toInt() >= 1);
+        server.kill();
+        QVERIFY(server.start().isEmpty());
+        e.ADRESA->setFocus();
+        QTest::keyClick(e.ADRESA, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e.ADRESA, QStringLiteral("Zadar"));
+        QTest::mouseClick(e.BSnimi, Qt::LeftButton);
+        QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.texts().join(QLatin1Char('|'))));
+        QVERIFY(!e.isVisible());
+        QCOMPARE(committed(QStringLiteral("select ADRESA from KORISNICI where IDKORISNIKA = 1")).toString(), QStringLiteral("Zadar"));
+    }
+
+    // "Snimi promjene" in "Postavke sustava" with nothing edited: a connection the server
+    // dropped is opened anew; a working one is kept.
+    void settingsReconnectWithoutAnEdit()
+    {
+        kavor::Startup s;
+        s.MainForm->show();
+        QVERIFY(s.DataModule1->DB.isOpen());
+        dialogs.clear();
+        server.kill();
+        QVERIFY(server.start().isEmpty());
+        QTimer::singleShot(0, this, [] {
+            auto* opt = qobject_cast<settings::TOptionForm*>(QApplication::activeModalWidget());
+            QVERIFY(opt);
+            QTest::mouseClick(opt->Button1, Qt::LeftButton);
+        });
+        s.MainForm->Action4Execute();
+        QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.texts().join(QLatin1Char('|'))));
+        QVERIFY(s.DataModule1->DB.isOpen());
+        QVERIFY(!s.DataModule1->DB.isLost());
+        QVERIFY(s.DataModule1->DB.ping());
+    }
+
+    // A server that answers late is waited for; one that answers nothing is given up after
+    // the limit: the user is told, the input stays, and once the server answers again the
+    // same "Snimi" saves.
+    void stalledServer()
+    {
+        kavor::Startup s;
+        s.MainForm->show();
+        QVERIFY(s.DataModule1->DB.isOpen());
+        dialogs.clear();
+        // a late answer (3 s)
+        server.stop();
+        std::thread late([this] { std::this_thread::sleep_for(std::chrono::seconds(3)); server.resume(); });
+        QElapsedTimer clock;
+        clock.start();
+        s.MainForm->FormActivate();
+        late.join();
+        QVERIFY(clock.elapsed() >= 2500);
+        QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.texts().join(QLatin1Char('|'))));
+
+        customers::TFKorisnikUnos& e = *s.FKorisnikUnos;
+        e.TableName = QStringLiteral("KORISNICI");
+        e.KeyFields = QStringLiteral("IDKORISNIKA");
+        e.KeyValue = {-1};
+        e.Tag = -1;
+        e.show();
+        QTest::keyClicks(e.NAZIV_KORISNIKA, QStringLiteral("Iva Ivic"));
+        QTest::keyClicks(e.ADRESA, QStringLiteral("Pula"));
+        QTest::keyClicks(e.MBR, QStringLiteral("0202990330002"));
+        server.stop();
+        // a safety net: the test ends even when the cancel does not work
+        std::atomic<bool> given_up{false};
+        std::thread net([this, &given_up] {
+            for (int i = 0; i < 900 && !given_up; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            server.resume();
+        });
+        clock.restart();
+        QTest::mouseClick(e.BSnimi, Qt::LeftButton);
+        const qint64 waited = clock.elapsed();
+        given_up = true;
+        net.join();   // the server answers again from here on
+        qInfo("no answer: given up after %lld ms", waited);
+        QVERIFY2(waited >= db::AnswerWatch::kDefaultLimitMs - 500 &&
+                     waited <= db::AnswerWatch::kDefaultLimitMs + db::AnswerWatch::kAbortAfterMs + 5000,
+                 qPrintable(QString::number(waited)));
+        expectServerError("stalled", db::Refusal::NoAnswer);
+        QVERIFY(e.isVisible());
+        QCOMPARE(e.NAZIV_KORISNIKA->text(), QStringLiteral("Iva Ivic"));
+        QTest::mouseClick(e.BSnimi, Qt::LeftButton);
+        QVERIFY2(dialogs.texts(QStringLiteral("error")).isEmpty(), qPrintable(dialogs.texts().join(QLatin1Char('|'))));
+        QVERIFY(!e.isVisible());
+        QCOMPARE(committed(QStringLiteral("select count(*) from KORISNICI where NAZIV_KORISNIKA = 'Iva Ivic'")).toInt(), 1);
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QThread>
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -106,6 +107,20 @@ void PrivateServer::kill()
     if (process_.state() == QProcess::NotRunning) return;
     process_.kill();
     process_.waitForFinished(10000);
+}
+
+} // namespace testing_support
+
+namespace testing_support {
+
+void PrivateServer::stop()
+{
+    if (running()) ::kill(pid_t(process_.processId()), SIGSTOP);
+}
+
+void PrivateServer::resume()
+{
+    if (running()) ::kill(pid_t(process_.processId()), SIGCONT);
 }
 
 } // namespace testing_support

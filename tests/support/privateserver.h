@@ -20,6 +20,10 @@ public:
     QString start();
     // Kills the server at once (SIGKILL): it dies as in a power cut, in the middle of whatever it does.
     void kill();
+    // Stops the server process (SIGSTOP): it takes connections but answers nothing, as a
+    // server that hangs; resume() lets it go on (SIGCONT).
+    void stop();
+    void resume();
     bool running() const { return process_.state() == QProcess::Running; }
 
     // The server's name for connection strings ("localhost/PORT") and a folder for its databases.
