@@ -2,6 +2,7 @@
 #include "framework/guard.h"
 #include "framework/dialogs.h"
 #include "settings/settingsstore.h"
+#include "settings/uvjetinajma.h"
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
@@ -205,6 +206,8 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent)
     PageControl1->addTab(page5, QStringLiteral("Naljepnice"));
     PageControl1->setTabVisible(3, false);
     PageControl1->setTabVisible(4, false);
+    UvjetiNajmaPage = new TUvjetiNajma;
+    PageControl1->addTab(UvjetiNajmaPage, QStringLiteral("Uvjeti najma"));
     PageControl1->setCurrentIndex(0);
 
     // --- bottom strip
@@ -335,6 +338,7 @@ void TOptionForm::LoadSettings()
     text(QStringLiteral("MainNaslov"), MainNaslov, kDefaultCompany);
     StartCheck->setChecked(s->contains(QStringLiteral("StartCheck")) && s->value(QStringLiteral("StartCheck")).toInt() != 0);
     s->endGroup();
+    UvjetiNajmaPage->load(*s);
 }
 
 void TOptionForm::SaveSettings()
@@ -357,6 +361,7 @@ void TOptionForm::SaveSettings()
     s->setValue(QStringLiteral("Prompt"), CheckBox1->isChecked() ? 1 : 0);
     s->setValue(QStringLiteral("Local"), Lokal->isChecked() ? 1 : 0);
     s->endGroup();
+    UvjetiNajmaPage->save(*s);
     if (!flush(*s)) storeFailed();
 }
 

@@ -15,6 +15,8 @@ class QTabWidget;
 
 namespace settings {
 
+class TUvjetiNajma;
+
 class TOptionForm : public QDialog {
     Q_OBJECT
 public:
@@ -49,6 +51,8 @@ public:
     QListWidget* ListBox1;
     QPushButton* Button2;
     QPushButton* Button3;
+    // page "Uvjeti najma": the agency's rental conditions in each language of the contract
+    TUvjetiNajma* UvjetiNajmaPage;
     // bottom strip
     QPushButton* Button7;
     QPushButton* Button1;

@@ -2,6 +2,7 @@
 // filled with a fleet, customers and half a year of contracts priced by the charge rules;
 // writes the printed page of a contract into a PDF file.
 #include "contracts/charges.h"
+#include "contracts/jezikugovora.h"
 #include "contracts/ugovoriisis.h"
 #include "db/backup.h"
 #include "db/datamodule.h"
@@ -26,8 +27,9 @@ static int usage()
                  "Uporaba:\n"
                  "  kavor-db create PUTANJA [KORISNIK [LOZINKA]]   nova prazna baza (datoteka ili poslužitelj:/putanja)\n"
                  "  kavor-db demo PUTANJA [KORISNIK [LOZINKA]]     nova baza s primjerom voznog parka, korisnika i ugovora\n"
-                 "  kavor-db pdf PUTANJA IDUGOVORA DATOTEKA.pdf [KORISNIK [LOZINKA]]\n"
-                 "                                                 ispis ugovora u PDF, s podacima tvrtke iz postavki sustava\n"
+                 "  kavor-db pdf PUTANJA IDUGOVORA DATOTEKA.pdf [KORISNIK [LOZINKA]] [--lang hr|en|de|it]\n"
+                 "                                                 ispis ugovora u PDF, s podacima tvrtke iz postavki sustava,\n"
+                 "                                                 na jeziku ugovora ili zadanom (uz hrvatski)\n"
                  "  kavor-db backup PUTANJA DATOTEKA.fbk [KORISNIK [LOZINKA]]\n"
                  "                                                 sigurnosna kopija baze, odmah provjerena\n"
                  "  kavor-db restore DATOTEKA.fbk PUTANJA [KORISNIK [LOZINKA]]\n"
@@ -425,8 +427,15 @@ int demo(const QString& path, const QString& user, const QString& password)
 
 // ------------------------------------------------------------------ contract into PDF
 
-int pdf(const QStringList& args)
+int pdf(QStringList args)
 {
+    // --lang CODE anywhere after the command: the language of the print-out
+    QString language;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--lang")); at >= 0) {
+        language = args.value(at + 1);
+        if (!contracts::isLanguageCode(language)) return usage();
+        args.remove(at, 2);
+    }
     bool ok = false;
     const int id = args.value(2).toInt(&ok);
     if (args.size() < 4 || !ok) return usage();
@@ -436,7 +445,7 @@ int pdf(const QStringList& args)
     db::applyTarget(dm.DB, db::connectionTarget({QString(), args[1], true, false, user, password}));
     dm.DB.open();
     contracts::TFUgovoriIsis form(dm);
-    form.writePdf(id, args[3]);
+    form.writePdf(id, args[3], language);
     const bool found = !form.IBQueryUgovor.isEmpty();
     dm.DB.close();
     if (!found) {

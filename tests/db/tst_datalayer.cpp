@@ -382,6 +382,22 @@ private slots:
         c.close();
     }
 
+    // A database made before the contract's language joined the schema gets the two columns
+    // at the next connection, once; the customers and contracts already there read Croatian.
+    void missingColumnsAreAdded()
+    {
+        TempDatabase d;
+        d.exec({"insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) values (1, 'Ana', 'NE', 'Ilica 1')",
+                "alter table KORISNICI drop JEZIK_UGOVORA", "alter table UGOVORI drop JEZIK_UGOVORA"});
+        Connection c;
+        d.connect(c);
+        QCOMPARE(addMissingColumns(c), QStringList({"KORISNICI.JEZIK_UGOVORA", "UGOVORI.JEZIK_UGOVORA"}));
+        QCOMPARE(d.committed("select JEZIK_UGOVORA from KORISNICI where IDKORISNIKA = 1").toString(), QString("hr"));
+        QVERIFY(addMissingColumns(c).isEmpty());
+        QVERIFY(addMissingIndexes(c).isEmpty());
+        c.close();
+    }
+
     void croatianLettersInTheFilePath_data()
     {
         QTest::addColumn<QString>("name");
