@@ -52,6 +52,7 @@ constexpr double kSmallestPt = 4.0;   // a text too wide for its cell shrinks at
 constexpr double kBesideScale = 0.72;
 constexpr double kUnderScale = 0.78;
 constexpr double kPadBelow = 0.1;
+constexpr double kBesideGap = 1.2;
 // The agency's own conditions shrink at most to this size to fit the footer; a longer text
 // goes on a page of its own.
 constexpr double kSmallestConditionsPt = 5.5;
@@ -225,22 +226,56 @@ public:
     void label(double left, double top, double width, double height, const QString& croatian, const Look& look,
                const QString& key = {})
     {
-        const QString tr = contracts::translateLabel(language_, key.isEmpty() ? croatian : key);
-        if (placed_) {
-            const QRectF r = box(left, top, width, height);
-            placed_->push_back({QRectF(r.left() * 25.4 / dpi_, r.top() * 25.4 / dpi_, width, height),
-                                croatian.trimmed(), tr, page_});
-        }
-        if (tr.isEmpty()) text(left, top, width, height, croatian, look);
-        else bilingual(left, top, width, height, croatian, tr, look);
+        labelGroup({{left, top, width, height, croatian, look, key}});
     }
 
     // A row of labels side by side from `left`.
     void labels(double top, double height, std::initializer_list<Cell> cells, double left = 0)
     {
+        std::vector<LabelCell> row;
         for (const Cell& c : cells) {
-            label(left, top, c.width, height, c.text, c.look);
+            row.push_back({left, top, c.width, height, c.text, c.look, {}});
             left += c.width;
+        }
+        labelGroup(row);
+    }
+
+    // Labels that belong together (a row of headings, a column of the summary): with their
+    // translations all set alike, beside or under the Croatian text, in one size, the largest
+    // at which each fits its cell.
+    struct LabelCell {
+        double left, top, width, height;
+        QString text;
+        Look look;
+        QString key;
+    };
+    void labelGroup(const std::vector<LabelCell>& cells)
+    {
+        std::vector<QString> translations;
+        double beside = 1.0, under = 1.0;   // the sizes that fit, as parts of each label's own
+        for (const LabelCell& c : cells) {
+            const QString tr = contracts::translateLabel(language_, c.key.isEmpty() ? c.text : c.key);
+            translations.push_back(tr);
+            if (placed_) {
+                const QRectF r = box(c.left, c.top, c.width, c.height);
+                placed_->push_back({QRectF(r.left() * 25.4 / dpi_, r.top() * 25.4 / dpi_, c.width, c.height),
+                                    c.text.trimmed(), tr, page_});
+            }
+            if (tr.isEmpty()) continue;
+            const Fit f = fit(box(c.left, c.top, c.width, c.height), c.text, tr, c.look);
+            beside = std::min(beside, f.beside / c.look.pt);
+            under = std::min(under, f.under / c.look.pt);
+        }
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const LabelCell& c = cells[i];
+            if (translations[i].isEmpty()) {
+                text(c.left, c.top, c.width, c.height, c.text, c.look);
+                continue;
+            }
+            if (c.look.frame) frame(c.left, c.top, c.width, c.height);
+            const QRectF r = box(c.left, c.top, c.width, c.height);
+            if (beside >= under) drawBeside(r, c.text, translations[i], c.look, c.look.pt * beside);
+            else drawUnder(r, c.text, translations[i], c.look, c.look.pt * under);
         }
     }
 
@@ -261,56 +296,66 @@ private:
         return fm.ascent() + fm.descent();
     }
 
-    // The Croatian label and its translation in one cell. Beside each other on one line when
-    // the Croatian text keeps a larger size so than with the translation under it; the
-    // translation is regular, slanted and smaller. Both keep the label's alignment, and its
-    // blanks at the ends stay outside the pair.
-    void bilingual(double left, double top, double width, double height, const QString& croatian,
-                   const QString& translation, const Look& look)
+    // A Croatian label and its translation in one cell: beside each other on one line, the
+    // translation regular, slanted and smaller, or the translation on a line under it. Both keep
+    // the label's alignment, and its blanks at the ends stay outside the pair.
+    struct Fit {
+        double beside;   // the Croatian text's size at which the pair fits the cell's width
+        double under;    // its size at which both lines fit the cell's height and each its width
+    };
+    static Look translationLook(const Look& look)
     {
-        if (look.frame) frame(left, top, width, height);
-        const QRectF r = box(left, top, width, height);
-        const double room = r.width() - 2 * mm(kPadX);
-        static const QRegularExpression lead(QStringLiteral("^\\s*")), trail(QStringLiteral("\\s*$"));
-        const QString before = lead.match(croatian).captured(), after = trail.match(croatian).captured();
-        const QString hr = croatian.trimmed();
         Look small = look;
         small.bold = false;
         small.italic = true;
+        return small;
+    }
+    static QString leading(const QString& s) { return s.left(s.size() - QString(s).remove(QRegularExpression(QStringLiteral("^\\s+"))).size()); }
+    static QString trailing(const QString& s) { return s.right(s.size() - QString(s).remove(QRegularExpression(QStringLiteral("\\s+$"))).size()); }
 
-        // beside: the size at which the line fits the width
-        const double gap = mm(1.2);
-        auto besideWidth = [&](double pt) {
-            return advance(look, pt, before + hr) + gap + advance(small, pt * kBesideScale, translation + after);
-        };
+    double besideWidth(const QString& croatian, const QString& translation, const Look& look, double pt) const
+    {
+        return advance(look, pt, leading(croatian) + croatian.trimmed()) + mm(kBesideGap) +
+               advance(translationLook(look), pt * kBesideScale, translation + trailing(croatian));
+    }
+
+    Fit fit(const QRectF& r, const QString& croatian, const QString& translation, const Look& look) const
+    {
+        const double room = r.width() - 2 * mm(kPadX);
         double besidePt = look.pt;
-        for (int i = 0; i < 3 && besideWidth(besidePt) > room; ++i)
-            besidePt = besidePt * room / besideWidth(besidePt) * 0.995;
-        // under: the size at which both lines fit the height, each line also fitting the width
+        for (int i = 0; i < 3 && besideWidth(croatian, translation, look, besidePt) > room; ++i)
+            besidePt = besidePt * room / besideWidth(croatian, translation, look, besidePt) * 0.995;
         const double roomHigh = r.height() - mm(kPadY) - mm(kPadBelow);
         double underPt = look.pt;
         for (int i = 0; i < 4; ++i) {
-            const double high = lineHeight(look, underPt) + lineHeight(small, underPt * kUnderScale);
+            const double high = lineHeight(look, underPt) + lineHeight(translationLook(look), underPt * kUnderScale);
             if (high <= roomHigh) break;
             underPt = underPt * roomHigh / high * 0.995;
         }
-        const double hrUnderPt = std::min(underPt, underPt * room / std::max(1.0, advance(look, underPt, croatian)));
+        underPt = std::min(underPt, underPt * room / std::max(1.0, advance(look, underPt, croatian)));
+        return {besidePt, underPt};
+    }
 
-        if (besidePt >= hrUnderPt) {
-            const double lineTop = r.top() + mm(kPadY) + (lineHeight(look, look.pt) - lineHeight(look, besidePt)) / 2;
-            const QFontMetricsF fm(font(look, besidePt), p_.device());
-            const double baseline = lineTop + fm.ascent();
-            const double total = besideWidth(besidePt);
-            double x = r.left() + mm(kPadX);
-            if (look.align == Align::Right) x = r.right() - mm(kPadX) - total;
-            else if (look.align == Align::Center) x = r.left() + (r.width() - total) / 2;
-            draw(x, baseline, before + hr, look, besidePt);
-            draw(x + advance(look, besidePt, before + hr) + gap, baseline, translation + after, small, besidePt * kBesideScale);
-        } else {
-            const double hrTop = r.top() + mm(kPadY);
-            line(r, hrTop, croatian, look, underPt);
-            line(r, hrTop + lineHeight(look, underPt), before + translation + after, small, underPt * kUnderScale);
-        }
+    void drawBeside(const QRectF& r, const QString& croatian, const QString& translation, const Look& look, double pt)
+    {
+        const double lineTop = r.top() + mm(kPadY) + (lineHeight(look, look.pt) - lineHeight(look, pt)) / 2;
+        const double baseline = lineTop + QFontMetricsF(font(look, pt), p_.device()).ascent();
+        const double total = besideWidth(croatian, translation, look, pt);
+        double x = r.left() + mm(kPadX);
+        if (look.align == Align::Right) x = r.right() - mm(kPadX) - total;
+        else if (look.align == Align::Center) x = r.left() + (r.width() - total) / 2;
+        const QString hr = leading(croatian) + croatian.trimmed();
+        draw(x, baseline, hr, look, pt);
+        draw(x + advance(look, pt, hr) + mm(kBesideGap), baseline, translation + trailing(croatian), translationLook(look),
+             pt * kBesideScale);
+    }
+
+    void drawUnder(const QRectF& r, const QString& croatian, const QString& translation, const Look& look, double pt)
+    {
+        const double top = r.top() + mm(kPadY);
+        line(r, top, croatian, look, pt);
+        line(r, top + lineHeight(look, pt), leading(croatian) + translation + trailing(croatian), translationLook(look),
+             pt * kUnderScale);
     }
 
     // One line of a label from `lineTop`, aligned in the cell and shrunk to its width.
@@ -672,12 +717,14 @@ bool QRUgovor::paint(QPainter& p, double dpi, db::Dataset& ds, const CompanyData
         const std::pair<const char*, const char*> equipment[] = {
             {" PRVA POMOĆ  ", "PRVA_POMOC_DN"}, {"TROKUT   ", "TROKUT_DN"}, {"REZ. GUMA   ", "REZ_GUMA_DN"},
             {"ŽARULJE  ", "ZARULJE_DN"}, {"UŽE ZA ŠLEP  ", "SLEP_UZE"}};
+        std::vector<Sheet::LabelCell> items;
         for (int k = 0; k < 5; ++k) {
             const double left = k * 39.7;
-            s.label(left, 95.9, 30.1, 4.8, QString::fromUtf8(equipment[k].first), value().right().open());
+            items.push_back({left, 95.9, 30.1, 4.8, QString::fromUtf8(equipment[k].first), value().right().open(), {}});
             const bool yes = hasRow && ds.field(QLatin1String(equipment[k].second)).asString() == QLatin1String("DA");
             s.text(left + 30.1, 95.9, 9.6, 4.8, yes ? QStringLiteral("X") : QStringLiteral(" "), heading());
         }
+        s.labelGroup(items);
         s.label(0, 101.5, kGridWidth, 4.5,
                 QStringLiteral("OZNAČITI POLJA PORED NAVEDENOG NAZIVA OPREME TE PREGLEDATI NAKON POVRATA"),
                 value().slanted().open());
@@ -729,14 +776,17 @@ bool QRUgovor::paint(QPainter& p, double dpi, db::Dataset& ds, const CompanyData
             {" Oštećenja", "OSTECENJA_IZNOS", QString()},     {" Kašnjenje", "KASNJENJE", QString()},
             {" Sveukupno za plaćanje", "SVEUKUPNO", days}};
         double top = 162.4;
+        std::vector<Sheet::LabelCell> names, dana;
         for (const auto& [label, column, count] : summary) {
             const QString amount = v(column);
-            s.labels(top, 5.6, {{46.6, QString::fromUtf8(label), heading().left()}});
+            names.push_back({0, top, 46.6, 5.6, QString::fromUtf8(label), heading().left(), {}});
             s.row(top, 5.6, {{27.8, amount.isEmpty() ? QString() : amount + QStringLiteral("  "), value().right()}}, 46.6);
-            s.labels(top, 5.6, {{14.9, QStringLiteral(" Dana"), heading()}}, 46.6 + 27.8);
+            dana.push_back({46.6 + 27.8, top, 14.9, 5.6, QStringLiteral(" Dana"), heading(), {}});
             s.row(top, 5.6, {{19.5, count + QStringLiteral("  "), value().right()}}, 46.6 + 27.8 + 14.9);
             top += 5.6;
         }
+        s.labelGroup(names);
+        s.labelGroup(dana);
     }
 
     // ---------------------------------------------------------------- page footer

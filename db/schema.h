@@ -14,7 +14,7 @@ void runSchema(Connection& c);
 // is left for a later start. Returns the names of the indexes made.
 QStringList addMissingIndexes(Connection& c);
 // Adds the script's columns that a database made by an earlier version lacks (to tables it
-// has), with their types and defaults; rows already there read a column's default. A column
+// has), with their types and defaults (which the engine gives to new rows only). A column
 // that cannot be added now (no rights, the table in use elsewhere) is left for a later start.
 // Returns the columns added, as TABLE.COLUMN; those that could not be added go to `failed`.
 QStringList addMissingColumns(Connection& c, QStringList* failed = nullptr);

@@ -404,7 +404,7 @@ private slots:
             customers::TFKorisnikUnos* c = &e.customerEditor;
             QCOMPARE(c->JEZIK_UGOVORA->currentText(), QString("Hrvatski"));   // a new customer's
             QTest::keyClicks(c->NAZIV_KORISNIKA, "Hans Weber");
-            QTest::keyClicks(c->ADRESA, "München");
+            QTest::keyClicks(c->ADRESA, "Muenchen");
             QTest::keyClicks(c->MBR, "0404");
             c->JEZIK_UGOVORA->setFocus(Qt::TabFocusReason);
             QTest::keyClick(c->JEZIK_UGOVORA, Qt::Key_Down);

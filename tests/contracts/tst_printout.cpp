@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QLineEdit>
@@ -111,7 +112,8 @@ Page readPdf(const QString& file, int only = 0)
         const auto m = it.next();
         QString text = m.captured(5);
         text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-            .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"));
         // a word's box in points (1/72 inch) turned into millimetres: a measurement of the page,
         // compared within 0.5 mm, never an amount
         page.words.push_back({text, QRectF(QPointF(m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm),
@@ -204,6 +206,15 @@ struct Env : testing_support::DataFixture {
         return file;
     }
 };
+
+// Types a text key by key; letters beyond ASCII go as text keys.
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 128) QTest::keyClicks(w, QString(c));
+        else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
 
 // Runs `f` once the next modal window is up.
 void whenModal(std::function<void()> f)
@@ -852,7 +863,7 @@ private slots:
             QTest::keyClick(uvjeti, Qt::Key_Delete);
             for (int i = 0; i < paragraphs.size(); ++i) {
                 if (i > 0) QTest::keyClick(uvjeti, Qt::Key_Return);
-                QTest::keyClicks(uvjeti, paragraphs[i]);
+                typeText(uvjeti, paragraphs[i]);
             }
         };
         // Croatian: a short text of the agency's own

@@ -164,10 +164,10 @@ private slots:
         s.execQuery();
         QVERIFY(s.eof());
         QStringList names = s.columnNames();
-        QCOMPARE(names.size(), 20);
+        QCOMPARE(names.size(), 21);
         QCOMPARE(names.first(), QString("IDKORISNIKA"));
         QCOMPARE(names[6], QString("BR_0SOBNE"));
-        QCOMPARE(names.last(), QString("RABAT"));
+        QCOMPARE(names.last(), QString("JEZIK_UGOVORA"));
         QVERIFY(s.field("NAZIV_KORISNIKA").isNull());   // no row: every column reads empty
         QVERIFY_THROWS_EXCEPTION(DbError, s.field("NEMA"));
     }
@@ -383,7 +383,8 @@ private slots:
     }
 
     // A database made before the contract's language joined the schema gets the two columns
-    // at the next connection, once; the customers and contracts already there read Croatian.
+    // at the next connection, once. The engine gives a new column's default to new rows only:
+    // the customers already there hold none (which the program reads as Croatian).
     void missingColumnsAreAdded()
     {
         TempDatabase d;
@@ -392,7 +393,9 @@ private slots:
         Connection c;
         d.connect(c);
         QCOMPARE(addMissingColumns(c), QStringList({"KORISNICI.JEZIK_UGOVORA", "UGOVORI.JEZIK_UGOVORA"}));
-        QCOMPARE(d.committed("select JEZIK_UGOVORA from KORISNICI where IDKORISNIKA = 1").toString(), QString("hr"));
+        QVERIFY(d.committed("select JEZIK_UGOVORA from KORISNICI where IDKORISNIKA = 1").isNull());
+        d.exec({"insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) values (2, 'Ivo', 'NE', 'Pula')"});
+        QCOMPARE(d.committed("select JEZIK_UGOVORA from KORISNICI where IDKORISNIKA = 2").toString(), QString("hr"));
         QVERIFY(addMissingColumns(c).isEmpty());
         QVERIFY(addMissingIndexes(c).isEmpty());
         c.close();
