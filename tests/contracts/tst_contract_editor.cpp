@@ -409,6 +409,8 @@ private slots:
             c->JEZIK_UGOVORA->setFocus(Qt::TabFocusReason);
             QTest::keyClick(c->JEZIK_UGOVORA, Qt::Key_Down);
             QTest::keyClick(c->JEZIK_UGOVORA, Qt::Key_Down);
+            if (const QString folder = qEnvironmentVariable("KAVOR_SCREENS"); !folder.isEmpty())
+                c->grab().save(folder + "/korisnik_jezik.png");
             QTest::mouseClick(c->BSnimi, Qt::LeftButton);
         });
         QTest::mouseClick(e.w.BitBtn1, Qt::LeftButton);

@@ -883,6 +883,8 @@ private slots:
         typeConditions({"Etwas anderes."});
         QTest::mouseClick(options.UvjetiNajmaPage->BZadaniUvjeti, Qt::LeftButton);
         QCOMPARE(uvjeti->toPlainText(), contracts::defaultConditions("de"));
+        if (const QString folder = qEnvironmentVariable("KAVOR_SCREENS"); !folder.isEmpty())
+            options.grab().save(folder + "/postavke_uvjeti.png");
         QTest::mouseClick(options.Button1, Qt::LeftButton);
         QVERIFY(!options.isVisible());
         {
@@ -894,6 +896,8 @@ private slots:
 
         // the contract in English: the clauses on page two
         const QString file = e.pdfIn(6, QString());
+        if (const QString folder = qEnvironmentVariable("KAVOR_SCREENS"); !folder.isEmpty())
+            QFile::copy(file, folder + "/uvjeti_na_drugoj_stranici.pdf");
         const Page first = readPdf(file, 1), second = readPdf(file, 2);
         QCOMPARE(first.pages, 2);
         QVERIFY(first.has("THE TERMS AND CONDITIONS OF RENTAL ON PAGE 2"));
