@@ -399,6 +399,22 @@ private slots:
         QVERIFY(addMissingColumns(c).isEmpty());
         QVERIFY(addMissingIndexes(c).isEmpty());
         c.close();
+        // each column is added and committed on its own: a start stopped between the two (the
+        // program killed, the server gone) leaves one of them, and the next start adds the other
+        d.exec({"alter table UGOVORI drop JEZIK_UGOVORA"});
+        d.connect(c);
+        // a user who may not change the tables is told which columns are missing
+        d.exec({"grant select on UGOVORI to ANA"});
+        Connection ana;
+        db::applyTarget(ana, db::connectionTarget({QString(), d.path(), true, false, "ANA", QString()}));
+        ana.open();
+        QStringList failed;
+        QVERIFY(addMissingColumns(ana, &failed).isEmpty());
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed[0].startsWith("UGOVORI.JEZIK_UGOVORA: "), qPrintable(failed[0]));
+        ana.close();
+        QCOMPARE(addMissingColumns(c, &failed), QStringList({"UGOVORI.JEZIK_UGOVORA"}));
+        c.close();
     }
 
     void croatianLettersInTheFilePath_data()
