@@ -482,9 +482,9 @@ void TFUgovorUnos::newContractDefaults()
 {
     oneRefresh([this] {
         const QDate today = QDate::currentDate();
+        if (IBQuery1.findField(QStringLiteral("JEZIK_UGOVORA"))) IBQuery1.setValue(QStringLiteral("JEZIK_UGOVORA"), kCroatian);
         DATUM_UGOVORA->setValue(today);
         if (charges) charges->newContractDefaults(DATUM_UGOVORA->value());
-        if (IBQuery1.findField(QStringLiteral("JEZIK_UGOVORA"))) IBQuery1.setValue(QStringLiteral("JEZIK_UGOVORA"), kCroatian);
         VALUTA->setValue(today.addDays(14));
         DATUM_ZAVRSETKA->setValue(today, true);
         VALUTA_OSTECENJA->setValue(today, true);
@@ -607,10 +607,10 @@ void TFUgovorUnos::takeCustomer(int id, const QString& name, const QString& jmbg
     IBQuery1.setValue(QStringLiteral("IDKORISNIKA"), id);
     IBQuery1.setValue(QStringLiteral("NAZIV_KORISNIKA"), name);
     IBQuery1.setValue(QStringLiteral("JMBG"), jmbg);
-    if (rabat > Decimal(0)) IBQuery1.setValue(QStringLiteral("RABAT_POSTO"), rabat);
     // the contract is printed in the customer's language unless the desk changes it here
     if (IBQuery1.findField(QStringLiteral("JEZIK_UGOVORA")))
         IBQuery1.setValue(QStringLiteral("JEZIK_UGOVORA"), languageCode(language));
+    if (rabat > Decimal(0)) IBQuery1.setValue(QStringLiteral("RABAT_POSTO"), rabat);
 }
 
 void TFUgovorUnos::BKorisniciClick()

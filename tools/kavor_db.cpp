@@ -2,8 +2,8 @@
 // filled with a fleet, customers and half a year of contracts priced by the charge rules;
 // writes the printed page of a contract into a PDF file.
 #include "contracts/charges.h"
-#include "contracts/jezikugovora.h"
 #include "contracts/ugovoriisis.h"
+#include "contracts/jezikugovora.h"
 #include "db/backup.h"
 #include "db/datamodule.h"
 #include "db/schema.h"
@@ -27,13 +27,14 @@ static int usage()
                  "Uporaba:\n"
                  "  kavor-db create PUTANJA [KORISNIK [LOZINKA]]   nova prazna baza (datoteka ili poslužitelj:/putanja)\n"
                  "  kavor-db demo PUTANJA [KORISNIK [LOZINKA]]     nova baza s primjerom voznog parka, korisnika i ugovora\n"
-                 "  kavor-db pdf PUTANJA IDUGOVORA DATOTEKA.pdf [KORISNIK [LOZINKA]] [--lang hr|en|de|it]\n"
-                 "                                                 ispis ugovora u PDF, s podacima tvrtke iz postavki sustava,\n"
-                 "                                                 na jeziku ugovora ili zadanom (uz hrvatski)\n"
+                 "  kavor-db pdf PUTANJA IDUGOVORA DATOTEKA.pdf [KORISNIK [LOZINKA]]\n"
+                 "                                                 ispis ugovora u PDF, s podacima tvrtke iz postavki sustava\n"
                  "  kavor-db backup PUTANJA DATOTEKA.fbk [KORISNIK [LOZINKA]]\n"
                  "                                                 sigurnosna kopija baze, odmah provjerena\n"
                  "  kavor-db restore DATOTEKA.fbk PUTANJA [KORISNIK [LOZINKA]]\n"
-                 "                                                 vraćanje baze iz sigurnosne kopije\n");
+                 "                                                 vraćanje baze iz sigurnosne kopije\n"
+                 "Ispisu ugovora u PDF može se dodati --lang hr|en|de|it: jezik ispisa (uz hrvatski);\n"
+                 "bez toga se ugovor ispisuje na svom jeziku.\n");
     return 2;
 }
 
