@@ -24,7 +24,8 @@ using db::Value;
 static int usage()
 {
     std::fprintf(stderr,
-                 "Uporaba:\n"
+                 "Uporaba (ispisu u PDF može se dodati --lang hr|en|de|it: jezik ispisa uz hrvatski,\n"
+                 "bez toga ugovor se ispisuje na svom jeziku):\n"
                  "  kavor-db create PUTANJA [KORISNIK [LOZINKA]]   nova prazna baza (datoteka ili poslužitelj:/putanja)\n"
                  "  kavor-db demo PUTANJA [KORISNIK [LOZINKA]]     nova baza s primjerom voznog parka, korisnika i ugovora\n"
                  "  kavor-db pdf PUTANJA IDUGOVORA DATOTEKA.pdf [KORISNIK [LOZINKA]]\n"
@@ -32,9 +33,7 @@ static int usage()
                  "  kavor-db backup PUTANJA DATOTEKA.fbk [KORISNIK [LOZINKA]]\n"
                  "                                                 sigurnosna kopija baze, odmah provjerena\n"
                  "  kavor-db restore DATOTEKA.fbk PUTANJA [KORISNIK [LOZINKA]]\n"
-                 "                                                 vraćanje baze iz sigurnosne kopije\n"
-                 "Ispisu ugovora u PDF može se dodati --lang hr|en|de|it: jezik ispisa (uz hrvatski);\n"
-                 "bez toga se ugovor ispisuje na svom jeziku.\n");
+                 "                                                 vraćanje baze iz sigurnosne kopije\n");
     return 2;
 }
 
