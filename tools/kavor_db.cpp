@@ -25,7 +25,7 @@ static int usage()
 {
     std::fprintf(stderr,
                  "Uporaba (ispisu u PDF može se dodati --lang hr|en|de|it: jezik ispisa uz hrvatski,\n"
-                 "bez toga ugovor se ispisuje na svom jeziku):\n"
+                 "bez toga se ugovor ispisuje na svom jeziku):\n"
                  "  kavor-db create PUTANJA [KORISNIK [LOZINKA]]   nova prazna baza (datoteka ili poslužitelj:/putanja)\n"
                  "  kavor-db demo PUTANJA [KORISNIK [LOZINKA]]     nova baza s primjerom voznog parka, korisnika i ugovora\n"
                  "  kavor-db pdf PUTANJA IDUGOVORA DATOTEKA.pdf [KORISNIK [LOZINKA]]\n"
