@@ -413,8 +413,16 @@ void TMainForm::ConnectDatabase()
             return fw::dialogs().login(name, user, password, this);
         });
         dm->DB.open();
-        db::addMissingIndexes(dm->DB);   // a database made by an earlier version
+        QStringList notAdded;   // a database made by an earlier version gets what it lacks
+        db::addMissingColumns(dm->DB, &notAdded);
+        db::addMissingIndexes(dm->DB);
         measureIndexesDaily(dm->DB);
+        if (!notAdded.isEmpty())
+            fw::dialogs().warning(QStringLiteral("Baza je napravljena starijom inačicom programa i nedostaju joj stupci koje "
+                                                 "korisnik %1 ne može dodati, pa se ugovori i korisnici ne mogu spremati.\n"
+                                                 "Pokrenite program jednom kao vlasnik baze (npr. SYSDBA).\n\n%2")
+                                      .arg(dm->DB.loginUser(), notAdded.join(QLatin1Char('\n'))),
+                                  this);
     } catch (...) {
         // the two lines, and below them why: the Croatian sentence and the server's own text
         fw::dialogs().message(startupFailureText(fw::errorText(std::current_exception())), fw::MessageKind::Error, this);

@@ -24,7 +24,8 @@
 
 namespace contracts {
 
-// The fixed statements of the contract row, over its 47 stored columns.
+// The fixed statements of the contract row, over its 48 stored columns (the contract's
+// language last).
 QStringList contractInsertSql();
 QStringList contractUpdateSql();
 QStringList contractDeleteSql();

@@ -1,4 +1,5 @@
 #include "contracts/ugovoriisis.h"
+#include "contracts/jezikugovora.h"
 #include "db/schema.h"
 #include "contracts/charges.h"
 #include "db/datamodule.h"
@@ -6,6 +7,7 @@
 #include "framework/guard.h"
 #include "settings/optionform.h"
 #include "settings/settingsstore.h"
+#include "settings/uvjetinajma.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -45,6 +47,15 @@ constexpr double kPadX = 0.4;     // from a cell's side to its text
 constexpr double kPadY = 0.3;     // from a cell's top to the top of its text line
 constexpr double kLineWidth = 0.2;
 constexpr double kSmallestPt = 4.0;   // a text too wide for its cell shrinks at most to this
+// A label's translation: its size beside the Croatian text and under it, and the room kept
+// under the second line.
+constexpr double kBesideScale = 0.72;
+constexpr double kUnderScale = 0.78;
+constexpr double kPadBelow = 0.1;
+constexpr double kBesideGap = 1.2;
+// The agency's own conditions shrink at most to this size to fit the footer; a longer text
+// goes on a page of its own.
+constexpr double kSmallestConditionsPt = 5.5;
 
 const QString kAmountFormat = QStringLiteral("###,###,##0.00");
 const QString kKmFormat = QStringLiteral("###,###,##0");
@@ -173,16 +184,99 @@ public:
         }
     }
 
-    // A paragraph wrapped at word boundaries to `width`, each line centred; unframed.
-    void paragraph(double left, double top, double width, const QString& s, const Look& look)
+    // A paragraph wrapped at word boundaries to `width`, each line centred; unframed. With a
+    // height, a paragraph taller than it shrinks until it fits (down to the smallest size).
+    void paragraph(double left, double top, double width, const QString& s, const Look& look, double height = 0,
+                   int flags = Qt::AlignHCenter)
     {
-        const QFont f = font(look, look.pt);
-        const QRectF r = box(left, top, width, 100);
+        Look fitted = look;
+        if (height > 0)
+            while (fitted.pt > kSmallestPt && paragraphHeight(width, s, fitted, flags) > height)
+                fitted.pt = std::max(kSmallestPt, fitted.pt - 0.25);
+        const QFont f = font(fitted, fitted.pt);
+        const QRectF r = box(left, top, width, height > 0 ? height : 100);
         p_.save();
         p_.setFont(f);
         p_.setPen(look.color);
-        p_.drawText(r, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, s);
+        p_.drawText(r, flags | Qt::AlignTop | Qt::TextWordWrap, s);
         p_.restore();
+    }
+
+    // The height in millimetres of a paragraph wrapped to `width`.
+    double paragraphHeight(double width, const QString& s, const Look& look, int flags = Qt::AlignHCenter) const
+    {
+        const QFontMetricsF fm(font(look, look.pt), p_.device());
+        const QRectF r = fm.boundingRect(QRectF(0, 0, mm(width), mm(1000)), flags | Qt::AlignTop | Qt::TextWordWrap, s);
+        return r.height() * 25.4 / dpi_;
+    }
+
+    // ------------------------------------------------------------ labels
+
+    // The page's language, and where the labels drawn are noted.
+    void speak(const QString& language, std::vector<PlacedLabel>* placed, int page)
+    {
+        language_ = language;
+        placed_ = placed;
+        page_ = page;
+    }
+
+    // A label of the page: the Croatian text as it always was; on a page in another language
+    // with its translation in smaller type within the same cell (`key`: the Croatian text the
+    // translation is found by, when the cell shows more than the label).
+    void label(double left, double top, double width, double height, const QString& croatian, const Look& look,
+               const QString& key = {})
+    {
+        labelGroup({{left, top, width, height, croatian, look, key}});
+    }
+
+    // A row of labels side by side from `left`.
+    void labels(double top, double height, std::initializer_list<Cell> cells, double left = 0)
+    {
+        std::vector<LabelCell> row;
+        for (const Cell& c : cells) {
+            row.push_back({left, top, c.width, height, c.text, c.look, {}});
+            left += c.width;
+        }
+        labelGroup(row);
+    }
+
+    // Labels that belong together (a row of headings, a column of the summary): with their
+    // translations all set alike, beside or under the Croatian text, in one size, the largest
+    // at which each fits its cell.
+    struct LabelCell {
+        double left, top, width, height;
+        QString text;
+        Look look;
+        QString key;
+    };
+    void labelGroup(const std::vector<LabelCell>& cells)
+    {
+        std::vector<QString> translations;
+        double beside = 1.0, under = 1.0;   // the sizes that fit, as parts of each label's own
+        for (const LabelCell& c : cells) {
+            const QString tr = contracts::translateLabel(language_, c.key.isEmpty() ? c.text : c.key);
+            translations.push_back(tr);
+            if (placed_) {
+                const QRectF r = box(c.left, c.top, c.width, c.height);
+                placed_->push_back({QRectF(r.left() * 25.4 / dpi_, r.top() * 25.4 / dpi_, c.width, c.height),
+                                    c.text.trimmed(), tr, page_});
+            }
+            if (tr.isEmpty()) continue;
+            const Fit f = fit(box(c.left, c.top, c.width, c.height), c.text, tr, c.look);
+            beside = std::min(beside, f.beside / c.look.pt);
+            under = std::min(under, f.under / c.look.pt);
+        }
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const LabelCell& c = cells[i];
+            if (translations[i].isEmpty()) {
+                text(c.left, c.top, c.width, c.height, c.text, c.look);
+                continue;
+            }
+            if (c.look.frame) frame(c.left, c.top, c.width, c.height);
+            const QRectF r = box(c.left, c.top, c.width, c.height);
+            if (beside >= under) drawBeside(r, c.text, translations[i], c.look, c.look.pt * beside);
+            else drawUnder(r, c.text, translations[i], c.look, c.look.pt * under);
+        }
     }
 
     // Width of a text in millimetres.
@@ -192,9 +286,111 @@ public:
     }
 
 private:
+    double advance(const Look& look, double pt, const QString& s) const
+    {
+        return QFontMetricsF(font(look, pt), p_.device()).horizontalAdvance(s);
+    }
+    double lineHeight(const Look& look, double pt) const
+    {
+        const QFontMetricsF fm(font(look, pt), p_.device());
+        return fm.ascent() + fm.descent();
+    }
+
+    // A Croatian label and its translation in one cell: beside each other on one line, the
+    // translation regular, slanted and smaller, or the translation on a line under it. Both keep
+    // the label's alignment, and its blanks at the ends stay outside the pair.
+    struct Fit {
+        double beside;   // the Croatian text's size at which the pair fits the cell's width
+        double under;    // its size at which both lines fit the cell's height and each its width
+    };
+    static Look translationLook(const Look& look)
+    {
+        Look small = look;
+        small.bold = false;
+        small.italic = true;
+        return small;
+    }
+    static QString leading(const QString& s) { return s.left(s.size() - QString(s).remove(QRegularExpression(QStringLiteral("^\\s+"))).size()); }
+    static QString trailing(const QString& s) { return s.right(s.size() - QString(s).remove(QRegularExpression(QStringLiteral("\\s+$"))).size()); }
+
+    double besideWidth(const QString& croatian, const QString& translation, const Look& look, double pt) const
+    {
+        return advance(look, pt, leading(croatian) + croatian.trimmed()) + mm(kBesideGap) +
+               advance(translationLook(look), pt * kBesideScale, translation + trailing(croatian));
+    }
+
+    Fit fit(const QRectF& r, const QString& croatian, const QString& translation, const Look& look) const
+    {
+        const double room = r.width() - 2 * mm(kPadX);
+        double besidePt = look.pt;
+        for (int i = 0; i < 3 && besideWidth(croatian, translation, look, besidePt) > room; ++i)
+            besidePt = besidePt * room / besideWidth(croatian, translation, look, besidePt) * 0.995;
+        const double roomHigh = r.height() - mm(kPadY) - mm(kPadBelow);
+        double underPt = look.pt;
+        for (int i = 0; i < 4; ++i) {
+            const double high = lineHeight(look, underPt) + lineHeight(translationLook(look), underPt * kUnderScale);
+            if (high <= roomHigh) break;
+            underPt = underPt * roomHigh / high * 0.995;
+        }
+        underPt = std::min(underPt, underPt * room / std::max(1.0, advance(look, underPt, croatian)));
+        return {besidePt, underPt};
+    }
+
+    void drawBeside(const QRectF& r, const QString& croatian, const QString& translation, const Look& look, double pt)
+    {
+        const double lineTop = r.top() + mm(kPadY) + (lineHeight(look, look.pt) - lineHeight(look, pt)) / 2;
+        const double baseline = lineTop + QFontMetricsF(font(look, pt), p_.device()).ascent();
+        const double total = besideWidth(croatian, translation, look, pt);
+        double x = r.left() + mm(kPadX);
+        if (look.align == Align::Right) x = r.right() - mm(kPadX) - total;
+        else if (look.align == Align::Center) x = r.left() + (r.width() - total) / 2;
+        const QString hr = leading(croatian) + croatian.trimmed();
+        draw(x, baseline, hr, look, pt);
+        draw(x + advance(look, pt, hr) + mm(kBesideGap), baseline, translation + trailing(croatian), translationLook(look),
+             pt * kBesideScale);
+    }
+
+    void drawUnder(const QRectF& r, const QString& croatian, const QString& translation, const Look& look, double pt)
+    {
+        const double top = r.top() + mm(kPadY);
+        line(r, top, croatian, look, pt);
+        line(r, top + lineHeight(look, pt), leading(croatian) + translation + trailing(croatian), translationLook(look),
+             pt * kUnderScale);
+    }
+
+    // One line of a label from `lineTop`, aligned in the cell and shrunk to its width.
+    void line(const QRectF& r, double lineTop, const QString& s, const Look& look, double pt)
+    {
+        const double room = r.width() - 2 * mm(kPadX);
+        const double full = pt;
+        for (int i = 0; i < 3; ++i) {
+            const double a = advance(look, pt, s);
+            if (a <= room || pt <= kSmallestPt) break;
+            pt = std::max(kSmallestPt, pt * room / a * 0.995);
+        }
+        const double a = advance(look, pt, s);
+        double x = r.left() + mm(kPadX);
+        if (look.align == Align::Right) x = r.right() - mm(kPadX) - a;
+        else if (look.align == Align::Center) x = r.left() + (r.width() - a) / 2;
+        const QFontMetricsF fm(font(look, pt), p_.device());
+        draw(x, lineTop + (lineHeight(look, full) - lineHeight(look, pt)) / 2 + fm.ascent(), s, look, pt);
+    }
+
+    void draw(double x, double baseline, const QString& s, const Look& look, double pt)
+    {
+        p_.save();
+        p_.setFont(font(look, pt));
+        p_.setPen(look.color);
+        p_.drawText(QPointF(x, baseline), s);
+        p_.restore();
+    }
+
     QPainter& p_;
     double dpi_;
     double bandTop_ = 0;
+    QString language_;
+    std::vector<PlacedLabel>* placed_ = nullptr;
+    int page_ = 1;
 };
 
 QString shown(db::Dataset& ds, const char* name)
@@ -380,30 +576,72 @@ QString QRUgovor::hoursText(const Value& from, const Value& to)
            QStringLiteral("  ");
 }
 
-void QRUgovor::print(QPrinter& printer, db::Dataset& row, const CompanyData& company)
+// The framed line the renter signs on, centred across the width.
+static void signatureBox(Sheet& s, double top, const QString& agree)
+{
+    const double agreeWidth = std::min(kPrintWidth, s.widthOf(agree, heading().size(6)) + 2 * kPadX + 2.0);
+    s.text((kPrintWidth - agreeWidth) / 2, top, agreeWidth, 3.4, agree, heading().size(6));
+}
+
+// The rental conditions in the page footer. The usual ones keep their lines, sizes and
+// colours in every language; the agency's own are one plain text, as large as fits. True when
+// they do not fit: the footer then says they stand on page two, above the signature line.
+static bool drawConditions(Sheet& s, const QString& language, const QString& conditions)
+{
+    const ContractLanguage& l = contractLanguage(language);
+    const bool croatian = language == kCroatian;
+    if (isDefaultConditions(language, conditions)) {
+        const QStringList& c = l.conditions;
+        // another language's lines may be longer: they shrink to the room the Croatian ones take
+        s.paragraph(0, 1.5, kPrintWidth, c.value(0), heading().size(8), croatian ? 0 : 7.3);
+        s.text(0, 8.8, kPrintWidth, 4.0, c.value(1), heading().size(8).sans().in(kBlue).open());
+        signatureBox(s, 13.7, c.value(2));
+        s.text(0, 19.0, kPrintWidth, 3.0, c.value(3), heading().size(6).open());
+        s.text(0, 22.3, kPrintWidth, 4.0, c.value(4), heading().size(8).sans().in(kBlue).open());
+        s.paragraph(0, 28.2, kPrintWidth, c.value(5), heading().size(6).in(kRed), croatian ? 0 : kFooterHeight - 28.2 - 0.3);
+        return false;
+    }
+    const QString text = conditions.trimmed();
+    const double room = kFooterHeight - 1.5 - 0.5;
+    for (double pt = 8.0; pt >= kSmallestConditionsPt; pt -= 0.25) {
+        if (s.paragraphHeight(kPrintWidth, text, heading().size(pt)) > room) continue;
+        s.paragraph(0, 1.5, kPrintWidth, text, heading().size(pt));
+        return false;
+    }
+    s.paragraph(0, 1.5, kPrintWidth, l.conditionsOverleaf, heading().size(8), 10.0);
+    signatureBox(s, 13.7, l.conditions.value(2));
+    return true;
+}
+
+void QRUgovor::print(QPrinter& printer, db::Dataset& row, const CompanyData& company, const ContractText& text)
 {
     QPainter p;
     if (!p.begin(&printer))
         throw db::DbError(printer.outputFileName().isEmpty()
                               ? QStringLiteral("Ispis ugovora nije moguće započeti.")
                               : QStringLiteral("Datoteka %1 se ne može zapisati.").arg(printer.outputFileName()));
-    paint(p, printer.resolution(), row, company);
+    if (paint(p, printer.resolution(), row, company, text)) {
+        printer.newPage();
+        paintConditions(p, printer.resolution(), row, text);
+    }
     p.end();
 }
 
-void QRUgovor::paint(QPainter& p, double dpi, db::Dataset& ds, const CompanyData& company)
+bool QRUgovor::paint(QPainter& p, double dpi, db::Dataset& ds, const CompanyData& company, const ContractText& text)
 {
     Sheet s(p, dpi);
+    const QString language = languageCode(text.language);
+    s.speak(language, text.placed, 1);
     const bool hasRow = ds.isActive() && !ds.isEmpty();
     auto v = [&](const char* name) { return hasRow ? shown(ds, name) : QString(); };
 
     // ---------------------------------------------------------------- page header
     s.band(kMarginTop);
     s.text(1.1, 0, 79.6 - 1.1, 5.6, company.name, heading().size(12).left().open());
-    s.text(79.6, 0, 40.6, 5.6, QStringLiteral("žig tvrtke iznajmljivača"), heading().size(12).open().in(kGrey));
-    s.text(153.5, 0, 39.7, 5.6, QStringLiteral("Ugovor o najmu vozila"), heading().size(12).in(kRed));
+    s.label(79.6, 0, 40.6, 5.6, QStringLiteral("žig tvrtke iznajmljivača"), heading().size(12).open().in(kGrey));
+    s.label(153.5, 0, 39.7, 5.6, QStringLiteral("Ugovor o najmu vozila"), heading().size(12).in(kRed));
     s.frame(0, 6.4, 6.3 + 23.3, 5.6);   // " br." and the number in one box
-    s.text(0, 6.4, 6.4, 5.6, QStringLiteral(" br."), heading().size(12).left().open());
+    s.label(0, 6.4, 6.4, 5.6, QStringLiteral(" br."), heading().size(12).left().open());
     s.text(6.3, 6.4, 23.3, 5.6, v("BROJ_UGOVORA"), heading().size(12).left().open());
     s.text(0, 14.3, 193.6, 5.3, company.detailsLine(), heading().size(12).slanted().open());
     s.text(33.7, 19.6, 132.5, 3.0, company.registrationLine(), value().size(6).open());
@@ -413,11 +651,11 @@ void QRUgovor::paint(QPainter& p, double dpi, db::Dataset& ds, const CompanyData
         s.band(kDetailTop);
 
         // vehicle (the plate's cell takes the heading's width, so that the lines meet)
-        s.row(1.0, 5.3, {{46.3, QStringLiteral("REG OZNAKA VOZILA"), heading().left()},
-                         {35.1, QStringLiteral("MARKA"), heading().left()},
-                         {35.4, QStringLiteral("TIP"), heading().left()},
-                         {35.1, QStringLiteral("BOJA"), heading().left()},
-                         {46.0, QStringLiteral("MOTOR"), heading().left()}});
+        s.labels(1.0, 5.3, {{46.3, QStringLiteral("REG OZNAKA VOZILA"), heading().left()},
+                            {35.1, QStringLiteral("MARKA"), heading().left()},
+                            {35.4, QStringLiteral("TIP"), heading().left()},
+                            {35.1, QStringLiteral("BOJA"), heading().left()},
+                            {46.0, QStringLiteral("MOTOR"), heading().left()}});
         s.row(6.3, 5.3, {{46.3, v("REGOZNAKA"), value().left()},
                          {35.1, v("MARKA"), value().left()},
                          {35.4, v("TIP"), value().left()},
@@ -426,13 +664,13 @@ void QRUgovor::paint(QPainter& p, double dpi, db::Dataset& ds, const CompanyData
 
         // prices
         const double w[] = {27.1, 23.8, 27.1, 27.1, 37.7, 24.8, 30.1};
-        s.row(14.6, 5.2, {{w[0], QStringLiteral("CIJENA/DAN"), heading()},
-                          {w[1], QStringLiteral("CDW"), heading()},
-                          {w[2], QStringLiteral("KOLIČINA"), heading()},
-                          {w[3], QStringLiteral("UKUPNO"), heading()},
-                          {w[4], QStringLiteral("RABAT"), heading()},
-                          {w[5], QStringLiteral("UKUPNO"), heading()},
-                          {w[6], QStringLiteral("OST. USLUGE"), heading()}});
+        s.labels(14.6, 5.2, {{w[0], QStringLiteral("CIJENA/DAN"), heading()},
+                             {w[1], QStringLiteral("CDW"), heading()},
+                             {w[2], QStringLiteral("KOLIČINA"), heading()},
+                             {w[3], QStringLiteral("UKUPNO"), heading()},
+                             {w[4], QStringLiteral("RABAT"), heading()},
+                             {w[5], QStringLiteral("UKUPNO"), heading()},
+                             {w[6], QStringLiteral("OST. USLUGE"), heading()}});
         s.row(19.8, 5.3, {{w[0], v("CIJENA"), value()},
                           {w[1], v("CDW"), value()},
                           {w[2], v("KOL_DANA"), value()},
@@ -440,13 +678,13 @@ void QRUgovor::paint(QPainter& p, double dpi, db::Dataset& ds, const CompanyData
                           {w[4], v("RABAT_IZNOS"), value()},
                           {w[5], v("UKUPNO2"), value()},
                           {w[6], v("OSTALE_USLUGE"), value()}});
-        s.row(25.1, 4.7, {{w[0], QStringLiteral("UKUPNO"), heading()},
-                          {w[1], QStringLiteral("PDV 22%"), heading()},
-                          {w[2], QStringLiteral("SVEUKUPNO"), heading()},
-                          {w[3], QStringLiteral("VALUTA"), heading()},
-                          {w[4], QStringLiteral("NAČIN PLAĆANJA"), heading()},
-                          {w[5], QStringLiteral("BR.AUT"), heading()},
-                          {w[6], QStringLiteral("BR.ČEKA"), heading()}});
+        s.labels(25.1, 4.7, {{w[0], QStringLiteral("UKUPNO"), heading()},
+                             {w[1], QStringLiteral("PDV 22%"), heading()},
+                             {w[2], QStringLiteral("SVEUKUPNO"), heading()},
+                             {w[3], QStringLiteral("VALUTA"), heading()},
+                             {w[4], QStringLiteral("NAČIN PLAĆANJA"), heading()},
+                             {w[5], QStringLiteral("BR.AUT"), heading()},
+                             {w[6], QStringLiteral("BR.ČEKA"), heading()}});
         s.row(29.8, 5.3, {{w[0], v("UKUPNO3"), value()},
                           {w[1], v("PDV"), value()},
                           {w[2], v("SVEUKUPNO"), value()},
@@ -456,54 +694,57 @@ void QRUgovor::paint(QPainter& p, double dpi, db::Dataset& ds, const CompanyData
                           {w[6], v("BR_CEKA"), value().size(8)}});
         // who approved; the last cell ends with the grid above (the row is given 201.4 mm wide)
         const double pricesRight = 27.1 + 23.8 + 27.1 + 27.1 + 37.7 + 24.8 + 30.1;
-        s.row(36.4, 4.6, {{52.9, QStringLiteral("  NAČIN PLAĆANJA ODOBRIO"), heading().size(8).left()},
-                          {45.0, v("NACIN_PL_ODOBRIO"), value().size(8).left()},
-                          {54.6, QStringLiteral(" KOLIČINU RABATA ODOBRIO"), heading().size(8).left()},
-                          {pricesRight - 52.9 - 45.0 - 54.6, v("RABAT_ODOBRIO"), value().size(8).left()}});
+        s.labels(36.4, 4.6, {{52.9, QStringLiteral("  NAČIN PLAĆANJA ODOBRIO"), heading().size(8).left()}});
+        s.row(36.4, 4.6, {{45.0, v("NACIN_PL_ODOBRIO"), value().size(8).left()}}, 52.9);
+        s.labels(36.4, 4.6, {{54.6, QStringLiteral(" KOLIČINU RABATA ODOBRIO"), heading().size(8).left()}}, 52.9 + 45.0);
+        s.row(36.4, 4.6, {{pricesRight - 52.9 - 45.0 - 54.6, v("RABAT_ODOBRIO"), value().size(8).left()}}, 52.9 + 45.0 + 54.6);
 
         // damage at pick-up and at return: nine lines in a grid of five by two, the tenth
         // cell kept for the signature of whoever looked the vehicle over
-        const QString signature = QStringLiteral("PREGLEDAO POTPIS-ZA ") + company.shortName();
+        const QString checked = QStringLiteral("PREGLEDAO POTPIS-ZA ");
+        const QString signature = checked + company.shortName();
         auto damage = [&](double title, double top, const QString& caption, const char* column) {
-            s.text(0, title, 5 * 39.7, 5.0, caption, heading().open());
+            s.label(0, title, 5 * 39.7, 5.0, caption, heading().open());
             const QStringList lines = hasRow ? boxLines(v(column)) : QStringList();
             for (int k = 0; k < 10; ++k) {
                 const double left = (k % 5) * 39.7, rowTop = top + (k / 5) * 5.3;
                 s.text(left, rowTop, 39.7, 5.3, k < 9 ? lines.value(k) : QString(), value());
             }
-            s.text(4 * 39.7, top + 5.3, 39.7, 5.3, signature, value().size(5).left().open());
+            s.label(4 * 39.7, top + 5.3, 39.7, 5.3, signature, value().size(5).left().open(), checked);
         };
         damage(43.7, 49.3, QStringLiteral("POSTOJEĆA OŠTEĆENJA NA VOZILU-KOD PREUZIMANJA"), "STARA_OSTECENJA");
         damage(60.5, 65.5, QStringLiteral("NOVONASTALA OŠTEĆENJA NA VOZILU-KOD VRAĆANJA"), "NOVA_OSTECENJA");
-        s.row(77.1, 5.6, {{49.3, QStringLiteral("IZNOS N.N.OŠTEĆENJA"), heading()},
-                          {50.6, QStringLiteral("NAPLATIO"), heading()},
-                          {49.3, QStringLiteral("NAČIN PLAĆANJA"), heading()},
-                          {48.9, QStringLiteral("DOSPIJEĆE"), heading()}});
+        s.labels(77.1, 5.6, {{49.3, QStringLiteral("IZNOS N.N.OŠTEĆENJA"), heading()},
+                             {50.6, QStringLiteral("NAPLATIO"), heading()},
+                             {49.3, QStringLiteral("NAČIN PLAĆANJA"), heading()},
+                             {48.9, QStringLiteral("DOSPIJEĆE"), heading()}});
         s.row(82.7, 5.3, {{49.3, v("OSTECENJA_IZNOS"), value()},
                           {50.6, v("NAPLATIO_OSTECENJA"), value()},
                           {49.3, v("NACIN_PLACANJA_OST"), value()},
                           {48.9, v("VALUTA_OSTECENJA"), value()}});
 
         // equipment
-        s.text(0, 90.0, kGridWidth, 5.0, QStringLiteral("POPIS OPREMA U VOZILU-OSNOVNA+DODATNA"), heading().open());
+        s.label(0, 90.0, kGridWidth, 5.0, QStringLiteral("POPIS OPREMA U VOZILU-OSNOVNA+DODATNA"), heading().open());
         const std::pair<const char*, const char*> equipment[] = {
             {" PRVA POMOĆ  ", "PRVA_POMOC_DN"}, {"TROKUT   ", "TROKUT_DN"}, {"REZ. GUMA   ", "REZ_GUMA_DN"},
             {"ŽARULJE  ", "ZARULJE_DN"}, {"UŽE ZA ŠLEP  ", "SLEP_UZE"}};
+        std::vector<Sheet::LabelCell> items;
         for (int k = 0; k < 5; ++k) {
             const double left = k * 39.7;
-            s.text(left, 95.9, 30.1, 4.8, QString::fromUtf8(equipment[k].first), value().right().open());
+            items.push_back({left, 95.9, 30.1, 4.8, QString::fromUtf8(equipment[k].first), value().right().open(), {}});
             const bool yes = hasRow && ds.field(QLatin1String(equipment[k].second)).asString() == QLatin1String("DA");
             s.text(left + 30.1, 95.9, 9.6, 4.8, yes ? QStringLiteral("X") : QStringLiteral(" "), heading());
         }
-        s.text(0, 101.5, kGridWidth, 4.5,
-               QStringLiteral("OZNAČITI POLJA PORED NAVEDENOG NAZIVA OPREME TE PREGLEDATI NAKON POVRATA"),
-               value().slanted().open());
+        s.labelGroup(items);
+        s.label(0, 101.5, kGridWidth, 4.5,
+                QStringLiteral("OZNAČITI POLJA PORED NAVEDENOG NAZIVA OPREME TE PREGLEDATI NAKON POVRATA"),
+                value().slanted().open());
 
         // kilometres
-        s.row(106.2, 4.9, {{50.3, QStringLiteral(" STANJE KM-POLAZAK¸"), heading().left()},
-                           {50.3, QStringLiteral(" PLANIRANI PRELAZAK"), heading()},
-                           {48.6, QStringLiteral(" STANJE KM-POVRATAK"), heading()},
-                           {48.9, QStringLiteral(" NAPLATA RAZLIKE"), heading().left()}});
+        s.labels(106.2, 4.9, {{50.3, QStringLiteral(" STANJE KM-POLAZAK¸"), heading().left()},
+                              {50.3, QStringLiteral(" PLANIRANI PRELAZAK"), heading()},
+                              {48.6, QStringLiteral(" STANJE KM-POVRATAK"), heading()},
+                              {48.9, QStringLiteral(" NAPLATA RAZLIKE"), heading().left()}});
         s.row(111.1, 5.3, {{50.3, v("KM_POLAZAK"), value()},
                            {50.3, v("KM_PLANIRANO"), value()},
                            {48.6, v("KM_DOLAZAK"), value()},
@@ -511,20 +752,20 @@ void QRUgovor::paint(QPainter& p, double dpi, db::Dataset& ds, const CompanyData
 
         // route and period
         const Value from = ds.value(QStringLiteral("SATI_OD")), to = ds.value(QStringLiteral("SATI_DO"));
-        s.row(117.1, 5.3, {{100.5, QStringLiteral("PLANIRANA RELACIJA KORIŠTENJA VOZILA"), heading()},
-                           {97.6, QStringLiteral(" KORIŠTENJE OD-DO,SATI"), heading()}});
+        s.labels(117.1, 5.3, {{100.5, QStringLiteral("PLANIRANA RELACIJA KORIŠTENJA VOZILA"), heading()},
+                              {97.6, QStringLiteral(" KORIŠTENJE OD-DO,SATI"), heading()}});
         s.row(122.4, 5.3, {{100.5, v("RELACIJA"), value()},
                            {67.5, periodText(from, to), value()},
                            {30.1, hoursText(from, to), value().right()}});
 
         // driver
-        s.text(0, 129.3, kGridWidth, 5.0, QStringLiteral("PRETHODNO NAVEDENIM VOZILOM MOŽE UPRAVLJATI  "),
-               heading().open().in(kRed));
-        s.row(134.3, 5.3, {{39.7, QStringLiteral("PREZIME, IME"), heading()},
-                           {48.9, QStringLiteral("ADRESA"), heading()},
-                           {30.8, QStringLiteral("JMBG"), heading()},
-                           {39.4, QStringLiteral("BR.VOZAČKE"), heading()},
-                           {39.4, QStringLiteral("KONTAKT.BR"), heading()}});
+        s.label(0, 129.3, kGridWidth, 5.0, QStringLiteral("PRETHODNO NAVEDENIM VOZILOM MOŽE UPRAVLJATI  "),
+                heading().open().in(kRed));
+        s.labels(134.3, 5.3, {{39.7, QStringLiteral("PREZIME, IME"), heading()},
+                              {48.9, QStringLiteral("ADRESA"), heading()},
+                              {30.8, QStringLiteral("JMBG"), heading()},
+                              {39.4, QStringLiteral("BR.VOZAČKE"), heading()},
+                              {39.4, QStringLiteral("KONTAKT.BR"), heading()}});
         s.row(139.6, 5.3, {{39.7, v("NAZIV_KORISNIKA"), value()},
                            {48.9, addressText(v("ADRESA")), value()},
                            {30.8, v("MBR"), value()},
@@ -532,12 +773,12 @@ void QRUgovor::paint(QPainter& p, double dpi, db::Dataset& ds, const CompanyData
                            {39.4, v("TEL_FAX_MOB"), value()}});
 
         // deposit (both values on one line, so that the grid closes)
-        s.row(145.9, 5.2, {{58.2, QStringLiteral("IZNOS POLOGA ZA VOZILO"), heading()},
-                           {43.0, QStringLiteral("OBLIK PLAĆANJA"), heading()}});
+        s.labels(145.9, 5.2, {{58.2, QStringLiteral("IZNOS POLOGA ZA VOZILO"), heading()},
+                              {43.0, QStringLiteral("OBLIK PLAĆANJA"), heading()}});
         s.row(151.1, 5.3, {{58.2, v("IZNOS_POLOGA"), value()}, {43.0, v("OBLIK_PLACANJA_POLOGA"), value()}});
 
         // payment summary
-        s.text(0, 157.4, 108.8, 5.0, QStringLiteral("Sveukupno za plaćanje"), heading().left().open());
+        s.label(0, 157.4, 108.8, 5.0, QStringLiteral("Sveukupno za plaćanje"), heading().left().open());
         const QString days = v("KOL_DANA");
         const std::tuple<const char*, const char*, QString> summary[] = {
             {" Rezervacija", "REZERVACIJA_IZNOS", QString()}, {" Najam vozila", "NAJAM_IZNOS", days},
@@ -546,39 +787,38 @@ void QRUgovor::paint(QPainter& p, double dpi, db::Dataset& ds, const CompanyData
             {" Oštećenja", "OSTECENJA_IZNOS", QString()},     {" Kašnjenje", "KASNJENJE", QString()},
             {" Sveukupno za plaćanje", "SVEUKUPNO", days}};
         double top = 162.4;
+        std::vector<Sheet::LabelCell> names, dana;
         for (const auto& [label, column, count] : summary) {
             const QString amount = v(column);
-            s.row(top, 5.6, {{46.6, QString::fromUtf8(label), heading().left()},
-                             {27.8, amount.isEmpty() ? QString() : amount + QStringLiteral("  "), value().right()},
-                             {14.9, QStringLiteral(" Dana"), heading()},
-                             {19.5, count + QStringLiteral("  "), value().right()}});
+            names.push_back({0, top, 46.6, 5.6, QString::fromUtf8(label), heading().left(), {}});
+            s.row(top, 5.6, {{27.8, amount.isEmpty() ? QString() : amount + QStringLiteral("  "), value().right()}}, 46.6);
+            dana.push_back({46.6 + 27.8, top, 14.9, 5.6, QStringLiteral(" Dana"), heading(), {}});
+            s.row(top, 5.6, {{19.5, count + QStringLiteral("  "), value().right()}}, 46.6 + 27.8 + 14.9);
             top += 5.6;
         }
+        s.labelGroup(names);
+        s.labelGroup(dana);
     }
 
     // ---------------------------------------------------------------- page footer
     s.band(kFooterTop);
-    s.paragraph(0, 1.5, kPrintWidth,
-                QStringLiteral("U SLUČAJU BILO KAKVIH OŠTEĆENJA NA IZNAJMLJENOM VOZILU –UNAJMLJIVAČ JE DUŽAN "
-                               "OBAVIJESTITI NADLEŽNU POLICIJSKU POSTAJU TE TVRTKU IZNAJMLJIVAČA EU-IZVJEŠĆE SE NE PRIZNAJE"),
-                heading().size(8));
-    s.text(0, 8.8, kPrintWidth, 4.0,
-           QStringLiteral("In a case of any damage on vehicle you must call police otherwise you pay for full damage"),
-           heading().size(8).sans().in(kBlue).open());
-    const QString agree = QStringLiteral(" SUGLASAN SAM SA UVJETIMA KORIŠTENJA NAJMA VOZILA TE SE SA ISTIMA SLAŽEM U "
-                                         "POTPUNOSTI POTPIS UNAJMLJIVAČA  ") +
-                          QString(29, QLatin1Char('_')) + QLatin1Char(' ');
-    const double agreeWidth = std::min(kPrintWidth, s.widthOf(agree, heading().size(6)) + 2 * kPadX + 2.0);
-    s.text((kPrintWidth - agreeWidth) / 2, 13.7, agreeWidth, 3.4, agree, heading().size(6));
-    s.text(0, 19.0, kPrintWidth, 3.0, QStringLiteral("CJENIK I UVJETI NAJMA SU SASTAVNI DIO UGOVORA"),
-           heading().size(6).open());
-    s.text(0, 22.3, kPrintWidth, 4.0, QStringLiteral("obavezno pregledati vozilo i opremu.- check the vehicle and equipment"),
-           heading().size(8).sans().in(kBlue).open());
-    s.paragraph(0, 28.2, kPrintWidth,
-                QStringLiteral("U SLUČAJU UPRAVLJANJA VOZILOM DUŽE OD NAVEDENOG DATUMA BEZ SUGLASNOSTI TVRTKE "
-                               "IZNAJMLJIVAČA ILI PRELASKA VEĆEG BROJA KM.OD NAJAVLJENIH TE IZVAN NAVEDENIH "
-                               "RELACIJA-VOZILO SE SMATRA OTUĐENIM"),
-                heading().size(6).in(kRed));
+    return drawConditions(s, language, text.conditions);
+}
+
+void QRUgovor::paintConditions(QPainter& p, double dpi, db::Dataset& ds, const ContractText& text)
+{
+    Sheet s(p, dpi);
+    const QString language = languageCode(text.language);
+    s.speak(language, text.placed, 2);
+    const bool hasRow = ds.isActive() && !ds.isEmpty();
+    s.band(kMarginTop);
+    s.label(0, 0, kPrintWidth, 8.0, QStringLiteral("UVJETI NAJMA"), heading().size(14).open());
+    s.label(0, 9.0, 6.4, 5.6, QStringLiteral(" br."), heading().size(12).left().open());
+    s.text(6.3, 9.0, 60.0, 5.6, hasRow ? shown(ds, "BROJ_UGOVORA") : QString(), heading().size(12).left().open());
+    // the text down to the signature at the foot of the page, smaller when it is long
+    const double top = 18.0, bottom = kPaperHeight - kMarginTop - kMarginBottom - 12.0;
+    s.paragraph(0, top, kPrintWidth, text.conditions.trimmed(), value().size(10), bottom - top, Qt::AlignLeft);
+    signatureBox(s, bottom + 4.0, contractLanguage(language).conditions.value(2));
 }
 
 // ------------------------------------------------------------------ the form
@@ -642,8 +882,28 @@ QString TFUgovoriIsis::printerName() const
     return name;
 }
 
-void TFUgovoriIsis::printContract(int idugovora)
+QString TFUgovoriIsis::conditions(const QString& language) const
 {
+    if (OptionForm) return OptionForm->UvjetiNajmaPage->conditions(language);
+    auto s = settings::machineStore();
+    return settings::TUvjetiNajma::storedConditions(*s, language);
+}
+
+ContractText TFUgovoriIsis::contractText()
+{
+    ContractText t;
+    QString own;
+    if (IBQueryUgovor.isActive() && !IBQueryUgovor.isEmpty())
+        if (const db::Field* f = IBQueryUgovor.findField(QStringLiteral("JEZIK_UGOVORA")))
+            own = f->value().toString();
+    t.language = languageCode(language_.isEmpty() ? own : language_);
+    t.conditions = conditions(t.language);
+    return t;
+}
+
+void TFUgovoriIsis::printContract(int idugovora, const QString& language)
+{
+    language_ = language;
     openContract(idugovora);
     QPrinter printer(QPrinter::HighResolution);
     const QString name = printerName();
@@ -655,8 +915,9 @@ void TFUgovoriIsis::printContract(int idugovora)
     dlg.setObjectName(QStringLiteral("QRUgovorPreview"));
     dlg.setWindowTitle(QRUgovor::Title);
     const CompanyData data = company();
+    const ContractText text = contractText();
     fw::connectGuarded(&dlg, &QPrintPreviewDialog::paintRequested, this,
-                       [this, data](QPrinter* target) { QRUgovor::print(*target, IBQueryUgovor, data); });
+                       [this, data, text](QPrinter* target) { QRUgovor::print(*target, IBQueryUgovor, data, text); });
     if (auto* bar = dlg.findChild<QToolBar*>()) {
         bar->addSeparator();
         QAction* save = bar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Spremi PDF"));
@@ -686,8 +947,9 @@ void TFUgovoriIsis::BSpremiPdfClick()
     writePdfFile(file);
 }
 
-void TFUgovoriIsis::writePdf(int idugovora, const QString& file)
+void TFUgovoriIsis::writePdf(int idugovora, const QString& file, const QString& language)
 {
+    language_ = language;
     openContract(idugovora);
     writePdfFile(file);
 }
@@ -698,7 +960,7 @@ void TFUgovoriIsis::writePdfFile(const QString& file)
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setOutputFileName(file);
     setUpPage(pdf);
-    QRUgovor::print(pdf, IBQueryUgovor, company());
+    QRUgovor::print(pdf, IBQueryUgovor, company(), contractText());
 }
 
 } // namespace contracts

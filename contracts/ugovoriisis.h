@@ -13,10 +13,18 @@
 //
 // Without an OptionForm the company data and the printer are read from the machine-wide
 // settings store (with the settings dialog's defaults), as the database tool does.
+//
+// The contract is printed in its own language (UGOVORI.JEZIK_UGOVORA) or the one asked for:
+// Croatian prints the page as it always was; another language gives every label of the page
+// its translation in smaller type within the label's cell, and the rental conditions of the
+// footer in that language (the agency's own from the settings, else the usual ones). Dates and
+// amounts keep the Croatian notation. Conditions too long for the footer go on a second page.
 #include "db/dataset.h"
 #include <QPointer>
 #include <QPrintPreviewDialog>
+#include <QRectF>
 #include <QWidget>
+#include <vector>
 
 class QPainter;
 class QPrinter;
@@ -46,16 +54,35 @@ struct CompanyData {
     static CompanyData fromForm(const settings::TOptionForm& f); // the settings dialog's fields
 };
 
+// A label as the page drew it: its cell in millimetres from the paper's top-left corner.
+struct PlacedLabel {
+    QRectF cell;
+    QString croatian;      // the label's Croatian text, without surrounding blanks
+    QString translation;   // empty on a Croatian page
+    int page = 1;
+};
+
+// What the page says besides the contract's row: its language and rental conditions.
+struct ContractText {
+    QString language;      // a language code; empty or unknown: Croatian
+    QString conditions;    // the agency's conditions in that language; empty: the usual ones
+    std::vector<PlacedLabel>* placed = nullptr;   // when set, every label drawn is added
+};
+
 // The report QRUgovor: draws the contract page for the current row of a dataset read with
 // ugovorSql() (or no row: header and footer only).
 class QRUgovor {
 public:
     static const QString Title;   // "Ugovor za najam vozila"
 
-    // One page on `printer` (A4 portrait, positions from the paper's edge).
-    static void print(QPrinter& printer, db::Dataset& row, const CompanyData& company);
-    // The same page with an open painter on a device of `dpi` dots per inch.
-    static void paint(QPainter& p, double dpi, db::Dataset& row, const CompanyData& company);
+    // The page on `printer` (A4 portrait, positions from the paper's edge), and the page of
+    // the rental conditions when they are too long for the footer.
+    static void print(QPrinter& printer, db::Dataset& row, const CompanyData& company, const ContractText& text = {});
+    // The first page with an open painter on a device of `dpi` dots per inch; true when the
+    // conditions did not fit its footer and belong on a page of their own (paintConditions).
+    static bool paint(QPainter& p, double dpi, db::Dataset& row, const CompanyData& company,
+                      const ContractText& text = {});
+    static void paintConditions(QPainter& p, double dpi, db::Dataset& row, const ContractText& text);
 
     // Lines of a text as the form's hidden 107-pixel box shows them: the text's own line
     // breaks stay, a longer line wraps at a word boundary (Tahoma 11 pixels high).
@@ -87,14 +114,20 @@ public:
     // Reads the contract and shows the preview, maximised and modal, from which the user
     // prints (the platform's print dialog) or saves a PDF; returns when the preview closes.
     // A failure to read the contract is thrown before any preview is shown.
-    void printContract(int idugovora);
+    // `language`: a language code; empty: the contract's own.
+    void printContract(int idugovora, const QString& language = {});
     // Reads the contract and writes its page into a PDF file; throws when the file cannot be written.
-    void writePdf(int idugovora, const QString& file);
+    void writePdf(int idugovora, const QString& file, const QString& language = {});
 
     // The company data and the printer the report uses now.
     CompanyData company() const;
     // The printer of the settings' print page when it is installed, else empty (the default printer).
     QString printerName() const;
+    // The rental conditions in a language as the settings hold them now (the usual ones when
+    // the agency wrote none).
+    QString conditions(const QString& language) const;
+    // The language and conditions of the contract read last (or of the language asked for).
+    ContractText contractText();
 
     // The preview while it is shown (tests), and its "Spremi PDF".
     QPrintPreviewDialog* preview() const { return preview_; }
@@ -106,6 +139,7 @@ private:
     void writePdfFile(const QString& file);
 
     QPointer<QPrintPreviewDialog> preview_;
+    QString language_;   // the language asked for; empty: the contract's own
 };
 
 } // namespace contracts

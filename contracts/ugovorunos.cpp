@@ -1,7 +1,9 @@
 #include "contracts/ugovorunos.h"
+#include "contracts/jezikugovora.h"
 #include "customers/korisnicipregled.h"
 #include "customers/korisnikunos.h"
 #include "db/datamodule.h"
+#include "framework/choicebox.h"
 #include "framework/datepicker.h"
 #include "framework/dbcontrols.h"
 #include "framework/dialogs.h"
@@ -93,7 +95,8 @@ TFUgovorUnos::TFUgovorUnos(QWidget* parent) : fw::TFRepUnos(parent)
     buildPayments(page);
     page->addStretch(1);
 
-    fw::tabOrder(PageControl1, {BROJ_UGOVORA, DATUM_UGOVORA, DATUM_ZAVRSETKA, BKorisnici, BitBtn1, IDVOZILA, PRVA_POMOC_DN,
+    fw::tabOrder(PageControl1, {BROJ_UGOVORA, DATUM_UGOVORA, DATUM_ZAVRSETKA, BKorisnici, BitBtn1, JEZIK_UGOVORA, IDVOZILA,
+                                PRVA_POMOC_DN,
                                 TROKUT_DN, REZ_GUMA_DN, ZARULJE_DN, SLEP_UZE, PageControl2, KOL_DANA, RABAT_POSTO, VALUTA,
                                 NACIN_PLACANJA, BR_AUT, BR_CEKA, NACIN_PL_ODOBRIO, RABAT_ODOBRIO, IZNOS_POLOGA,
                                 OBLIK_PLACANJA_POLOGA, STARA_OSTECENJA, NOVA_OSTECENJA, OSTECENJA_IZNOS, NACIN_PLACANJA_OST,
@@ -152,6 +155,13 @@ void TFUgovorUnos::buildTop(QVBoxLayout* page)
     g1->addSpacing(10);
     g1->addWidget(fw::label(QStringLiteral("JMBG:"), GroupBox1));
     g1->addWidget(JMBG);
+    fw::TDBChoiceBox::Entries languages;
+    for (const ContractLanguage& l : contractLanguages()) languages.emplace_back(l.code, l.name);
+    JEZIK_UGOVORA = new fw::TDBChoiceBox(GroupBox1, &IBQuery1, QStringLiteral("JEZIK_UGOVORA"), languages, kCroatian);
+    JEZIK_UGOVORA->setToolTip(QStringLiteral("Jezik na kojem se ugovor ispisuje uz hrvatski"));
+    g1->addSpacing(10);
+    g1->addWidget(fw::label(QStringLiteral("Jezik ugovora:"), GroupBox1));
+    g1->addWidget(JEZIK_UGOVORA);
     g1->addStretch(1);
     page->addWidget(GroupBox1);
 
@@ -481,6 +491,7 @@ void TFUgovorUnos::newContractDefaults()
 {
     oneRefresh([this] {
         const QDate today = QDate::currentDate();
+        if (IBQuery1.findField(QStringLiteral("JEZIK_UGOVORA"))) IBQuery1.setValue(QStringLiteral("JEZIK_UGOVORA"), kCroatian);
         DATUM_UGOVORA->setValue(today);
         if (charges) charges->newContractDefaults(DATUM_UGOVORA->value());
         valutaDefault_ = defaultValuta(today);
@@ -640,12 +651,16 @@ void TFUgovorUnos::done(int result)
 
 // ------------------------------------------------------------------ the customer
 
-void TFUgovorUnos::takeCustomer(int id, const QString& name, const QString& jmbg, const Decimal& rabat)
+void TFUgovorUnos::takeCustomer(int id, const QString& name, const QString& jmbg, const Decimal& rabat,
+                                const QString& language)
 {
     EnsureEditing();
     IBQuery1.setValue(QStringLiteral("IDKORISNIKA"), id);
     IBQuery1.setValue(QStringLiteral("NAZIV_KORISNIKA"), name);
     IBQuery1.setValue(QStringLiteral("JMBG"), jmbg);
+    // the contract is printed in the customer's language unless the desk changes it here
+    if (IBQuery1.findField(QStringLiteral("JEZIK_UGOVORA")))
+        IBQuery1.setValue(QStringLiteral("JEZIK_UGOVORA"), languageCode(language));
     if (rabat > Decimal(0)) IBQuery1.setValue(QStringLiteral("RABAT_POSTO"), rabat);
     // a customer with a car out overdue: told, and the user goes on
     if (charges) {
@@ -657,7 +672,7 @@ void TFUgovorUnos::takeCustomer(int id, const QString& name, const QString& jmbg
 void TFUgovorUnos::BKorisniciClick()
 {
     if (auto picked = customers::pickCustomer(this, FKorisnikUnos_))
-        takeCustomer(picked->IDKORISNIKA, picked->NAZIV_KORISNIKA, picked->MBR, picked->RABAT);
+        takeCustomer(picked->IDKORISNIKA, picked->NAZIV_KORISNIKA, picked->MBR, picked->RABAT, picked->JEZIK_UGOVORA);
 }
 
 void TFUgovorUnos::BitBtn1Click()
@@ -670,7 +685,7 @@ void TFUgovorUnos::BitBtn1Click()
     e->Tag = -1;
     if (e->exec() != QDialog::Accepted) return;
     takeCustomer(e->IBSQL1.param(QStringLiteral("IDKORISNIKA")).toInt32(), e->NAZIV_KORISNIKA->text(), e->MBR->text(),
-                 e->IBSQL1.param(QStringLiteral("RABAT")).toDecimal());
+                 e->IBSQL1.param(QStringLiteral("RABAT")).toDecimal(), e->JEZIK_UGOVORA->currentData().toString());
 }
 
 // ------------------------------------------------------------------ late fee, saving, deleting

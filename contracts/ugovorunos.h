@@ -30,6 +30,7 @@ class TFKorisnikUnos;
 
 namespace fw {
 class DateTimePair;
+class TDBChoiceBox;
 class TDatePicker;
 class TDBCheckBox;
 class TDBComboBox;
@@ -68,6 +69,8 @@ public:
     QPushButton* BKorisnici = nullptr;
     QPushButton* BitBtn1 = nullptr;
     fw::TDBEdit* JMBG = nullptr;
+    // "Jezik ugovora:": the customer's language, changeable for this contract
+    fw::TDBChoiceBox* JEZIK_UGOVORA = nullptr;
     // Vehicle
     QGroupBox* GroupBox2 = nullptr;
     fw::TDBLookupComboBox* IDVOZILA = nullptr;
@@ -146,7 +149,7 @@ private:
     void applyPreset();
     void openRow(int id);
     void setIfChanged(const char* column, const db::Value& v);
-    void takeCustomer(int id, const QString& name, const QString& jmbg, const db::Decimal& rabat);
+    void takeCustomer(int id, const QString& name, const QString& jmbg, const db::Decimal& rabat, const QString& language);
     bool refuse(const QString& text, QWidget* focus);
     customers::TFKorisnikUnos* FKorisnikUnos_ = nullptr;
     std::function<void(int)> print_;

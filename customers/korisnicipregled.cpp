@@ -1,4 +1,5 @@
 #include "customers/korisnicipregled.h"
+#include "contracts/jezikugovora.h"
 #include "framework/guard.h"
 #include "customers/korisnikunos.h"
 #include "db/datamodule.h"
@@ -193,6 +194,8 @@ std::optional<PickedCustomer> TFKorisniciPregled::currentCustomer()
     c.NAZIV_KORISNIKA = IBQueryKorisnici.value(QStringLiteral("NAZIV_KORISNIKA")).toString();
     c.MBR = IBQueryKorisnici.value(QStringLiteral("MBR")).toString();
     c.RABAT = IBQueryKorisnici.value(QStringLiteral("RABAT")).toDecimal();
+    const db::Field* language = IBQueryKorisnici.findField(QStringLiteral("JEZIK_UGOVORA"));
+    c.JEZIK_UGOVORA = contracts::languageCode(language ? language->value().toString() : QString());
     return c;
 }
 

@@ -24,6 +24,7 @@ struct PickedCustomer {
     QString NAZIV_KORISNIKA;
     QString MBR;
     db::Decimal RABAT;        // an empty discount reads as 0
+    QString JEZIK_UGOVORA;    // the code of the contract's language; Croatian when none
 };
 
 class TFKorisniciPregled : public QDialog {

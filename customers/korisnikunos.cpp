@@ -1,9 +1,11 @@
 #include "customers/korisnikunos.h"
+#include "contracts/jezikugovora.h"
 #include "framework/dbcontrols.h"
 #include "framework/decimaledit.h"
 #include "framework/dialogs.h"
 #include "framework/formlayout.h"
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -82,7 +84,13 @@ void TFKorisnikUnos::buildPages()
         g1->addWidget(l, 6, 0);
         g1->addWidget(rabatBox, 6, 1, Qt::AlignLeft);
     }
-    g1->setRowStretch(7, 1);
+    JEZIK_UGOVORA = new QComboBox(p1);
+    JEZIK_UGOVORA->setObjectName(QStringLiteral("JEZIK_UGOVORA"));
+    for (const contracts::ContractLanguage& l : contracts::contractLanguages()) JEZIK_UGOVORA->addItem(l.name, l.code);
+    JEZIK_UGOVORA->setFixedWidth(123);
+    JEZIK_UGOVORA->setToolTip(QStringLiteral("Jezik na kojem se ispisuje ugovor ovog korisnika, uz hrvatski"));
+    fw::addRow(g1, 7, QStringLiteral("Jezik ugovora:"), JEZIK_UGOVORA);
+    g1->setRowStretch(8, 1);
 
     // ---------------------------------------------------------------- "Osobni dokumenti"
     TabSheet2 = new QWidget;
@@ -147,7 +155,7 @@ void TFKorisnikUnos::buildPages()
     g3->setRowStretch(6, 1);
 
     // Tab order: the pages' controls as listed, then the buttons.
-    fw::tabOrder(PageControl1, {NAZIV_KORISNIKA, ADRESA, ADRESA_PREBIVAL, TEL_FAX_MOB, E_MAIL, MBR, RABAT,
+    fw::tabOrder(PageControl1, {NAZIV_KORISNIKA, ADRESA, ADRESA_PREBIVAL, TEL_FAX_MOB, E_MAIL, MBR, RABAT, JEZIK_UGOVORA,
                                    BR_0SOBNE, OSOBNA_IZDANA_U, BR_PUTOVNICE, PUTOVNICA_IZDANA_U, BR_VOZACKE,
                                    VOZACKA_IZDANA_U, TVRTKA_ZAPOSLENJA, ADRESA_TVRKE, TEL_FAX_MOB_TVRTKE,
                                    E_MAIL_TVRTKE, WEB, ZASTUPA_TVRTKU_DANE, BBrisanje, BIzlaz, BSnimi});
@@ -212,6 +220,7 @@ void TFKorisnikUnos::clearControls()
 {
     for (const QString& c : textColumns()) setControlText(c, QString());
     ZASTUPA_TVRTKU_DANE->setChecked(false);
+    JEZIK_UGOVORA->setCurrentIndex(JEZIK_UGOVORA->findData(contracts::kCroatian));
 }
 
 void TFKorisnikUnos::PrepareNewRecord()
@@ -226,6 +235,9 @@ void TFKorisnikUnos::PuniFormu()
     for (const QString& c : textColumns()) setControlText(c, IBSQL1.field(c).toString());
     ZASTUPA_TVRTKU_DANE->setChecked(IBSQL1.field(QStringLiteral("ZASTUPA_TVRTKU_DANE")).toString() == kDa);
     RABAT->setValue(IBSQL1.field(QStringLiteral("RABAT")).toDecimal());
+    const int language = IBSQL1.columnIndex(QStringLiteral("JEZIK_UGOVORA"));
+    const QString code = language < 0 ? QString() : IBSQL1.column(language).toString();
+    JEZIK_UGOVORA->setCurrentIndex(JEZIK_UGOVORA->findData(contracts::languageCode(code)));
 }
 
 bool TFKorisnikUnos::ValidateInput()
@@ -258,6 +270,8 @@ bool TFKorisnikUnos::PuniSlog()
     for (const QString& c : textColumns()) IBSQL1.setParam(c, controlText(c));
     IBSQL1.setParam(QStringLiteral("ZASTUPA_TVRTKU_DANE"), ZASTUPA_TVRTKU_DANE->isChecked() ? kDa : kNe);
     IBSQL1.setParam(QStringLiteral("RABAT"), RABAT->value());
+    if (IBSQL1.params().contains(QStringLiteral("JEZIK_UGOVORA")))
+        IBSQL1.setParam(QStringLiteral("JEZIK_UGOVORA"), contracts::languageCode(JEZIK_UGOVORA->currentData().toString()));
     return true;
 }
 

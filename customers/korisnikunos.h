@@ -16,10 +16,12 @@
 // CR LF in the database and shown on their lines again when read back (a lone CR or LF in a
 // stored text starts a new line as well). The check box "Zastupa tvrtku" is stored as "DA" or
 // "NE" and reads as ticked only for "DA". The discount is a two-decimal input whose value
-// goes to the statement as a db::Decimal.
+// goes to the statement as a db::Decimal. The contract's language ("Jezik ugovora") is stored as
+// its code; a new customer's is Croatian.
 #include "framework/repunos.h"
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -46,6 +48,7 @@ public:
     QLineEdit* E_MAIL = nullptr;
     QLineEdit* MBR = nullptr;
     fw::TDecimalEdit* RABAT = nullptr;
+    QComboBox* JEZIK_UGOVORA = nullptr;   // "Jezik ugovora:", the code of the chosen entry
     // Page "Osobni dokumenti"
     QWidget* TabSheet2 = nullptr;
     QGroupBox* GroupBoxOsobna = nullptr;

@@ -74,6 +74,64 @@ QStringList addMissingIndexes(Connection& c)
     return made;
 }
 
+QStringList addMissingColumns(Connection& c, QStringList* failed)
+{
+    static const QRegularExpression createTable(QStringLiteral(R"(^CREATE\s+TABLE\s+(\w+)\s*\((.*)\)\s*$)"),
+                                                QRegularExpression::CaseInsensitiveOption |
+                                                    QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression notAColumn(QStringLiteral(R"(^(CONSTRAINT|PRIMARY|FOREIGN|UNIQUE|CHECK)\b)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    QStringList made;
+    for (const QString& sql : splitScript(schemaScript())) {
+        const QRegularExpressionMatch m = createTable.match(sql);
+        if (!m.hasMatch()) continue;
+        const QString table = m.captured(1).toUpper();
+        // the definitions, split at the commas outside parentheses (NUMERIC(18,2))
+        QStringList definitions;
+        QString current;
+        int depth = 0;
+        for (const QChar ch : m.captured(2)) {
+            if (ch == QLatin1Char('(')) ++depth;
+            if (ch == QLatin1Char(')')) --depth;
+            if (ch == QLatin1Char(',') && depth == 0) {
+                definitions << current.simplified();
+                current.clear();
+            } else {
+                current += ch;
+            }
+        }
+        definitions << current.simplified();
+        for (const QString& definition : definitions) {
+            if (definition.isEmpty() || notAColumn.match(definition).hasMatch()) continue;
+            const QString column = definition.section(QLatin1Char(' '), 0, 0).toUpper();
+            Transaction t(&c);
+            try {
+                Statement exists(&c, &t);
+                exists.setSql(QStringLiteral("select (select count(*) from rdb$relations where rdb$relation_name = :T),"
+                                             " (select count(*) from rdb$relation_fields"
+                                             "  where rdb$relation_name = :T and rdb$field_name = :C)"
+                                             " from rdb$database"));
+                exists.setParam(QStringLiteral("T"), table);
+                exists.setParam(QStringLiteral("C"), column);
+                exists.execQuery();
+                const bool wanted = exists.column(0).toInt() > 0 && exists.column(1).toInt() == 0;
+                exists.close();
+                if (!wanted) { t.commit(); continue; }
+                Statement add(&c, &t);
+                add.setSql(QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, definition));
+                add.execQuery();
+                t.commit();
+                made << table + QLatin1Char('.') + column;
+            } catch (const DbError& e) {
+                if (t.isActive()) t.rollback();
+                qWarning("Stupac %s.%s nije dodan: %s", qPrintable(table), qPrintable(column), qPrintable(e.message()));
+                if (failed) *failed << table + QLatin1Char('.') + column + QStringLiteral(": ") + e.message();
+            }
+        }
+    }
+    return made;
+}
+
 int refreshIndexStatistics(Connection& c)
 {
     QStringList names;

@@ -13,6 +13,11 @@ void runSchema(Connection& c);
 // speed up reading, so one that cannot be made now (no rights, the table in use elsewhere)
 // is left for a later start. Returns the names of the indexes made.
 QStringList addMissingIndexes(Connection& c);
+// Adds the script's columns that a database made by an earlier version lacks (to tables it
+// has), with their types and defaults (which the engine gives to new rows only). A column
+// that cannot be added now (no rights, the table in use elsewhere) is left for a later start.
+// Returns the columns added, as TABLE.COLUMN; those that could not be added go to `failed`.
+QStringList addMissingColumns(Connection& c, QStringList* failed = nullptr);
 // Measures again how selective each index of the program's tables is. The engine keeps the
 // measure from when the index was made (an empty table in a new database) and chooses its
 // plans by it: with none, a year of contracts was read through the date index for one

@@ -2,6 +2,7 @@
 #include "framework/guard.h"
 #include "framework/dialogs.h"
 #include "settings/settingsstore.h"
+#include "settings/uvjetinajma.h"
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
@@ -242,6 +243,8 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent)
     PageControl1->addTab(page6, QStringLiteral("Upozorenja"));
     PageControl1->setTabVisible(3, false);
     PageControl1->setTabVisible(4, false);
+    UvjetiNajmaPage = new TUvjetiNajma;
+    PageControl1->addTab(UvjetiNajmaPage, QStringLiteral("Uvjeti najma"));
     PageControl1->setCurrentIndex(0);
 
     // --- bottom strip
@@ -382,6 +385,7 @@ void TOptionForm::LoadSettings()
     RokServisa->setValue(leads.serviceDays);
     RokServisaKm->setValue(leads.serviceKm);
     RokPovrata->setValue(leads.returnDays);
+    UvjetiNajmaPage->load(*s);
 }
 
 void TOptionForm::SaveSettings()
@@ -409,6 +413,7 @@ void TOptionForm::SaveSettings()
     s->setValue(QStringLiteral("UpozorenjeServisKm"), RokServisaKm->value());
     s->setValue(QStringLiteral("UpozorenjePovrat"), RokPovrata->value());
     s->endGroup();
+    UvjetiNajmaPage->save(*s);
     if (!flush(*s)) storeFailed();
 }
 

@@ -17,6 +17,8 @@ class QTabWidget;
 
 namespace settings {
 
+class TUvjetiNajma;
+
 class TOptionForm : public QDialog {
     Q_OBJECT
 public:
@@ -57,6 +59,8 @@ public:
     QSpinBox* RokServisa;
     QSpinBox* RokServisaKm;
     QSpinBox* RokPovrata;
+    // page "Uvjeti najma": the agency's rental conditions in each language of the contract
+    TUvjetiNajma* UvjetiNajmaPage;
     // bottom strip
     QPushButton* Button7;
     QPushButton* Button1;

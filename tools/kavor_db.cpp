@@ -5,6 +5,7 @@
 #include "contracts/charges.h"
 #include "contracts/ugovoriizvoz.h"
 #include "contracts/ugovoriisis.h"
+#include "contracts/jezikugovora.h"
 #include "db/backup.h"
 #include "db/datamodule.h"
 #include "db/schema.h"
@@ -27,7 +28,8 @@ using db::Value;
 static int usage()
 {
     std::fprintf(stderr,
-                 "Uporaba:\n"
+                 "Uporaba (ispisu u PDF može se dodati --lang hr|en|de|it: jezik ispisa uz hrvatski,\n"
+                 "bez toga se ugovor ispisuje na svom jeziku):\n"
                  "  kavor-db create PUTANJA [KORISNIK [LOZINKA]]   nova prazna baza (datoteka ili poslužitelj:/putanja)\n"
                  "  kavor-db demo PUTANJA [KORISNIK [LOZINKA]]     nova baza s primjerom voznog parka, korisnika i ugovora\n"
                  "  kavor-db pdf PUTANJA IDUGOVORA DATOTEKA.pdf [KORISNIK [LOZINKA]]\n"
@@ -435,8 +437,15 @@ int demo(const QString& path, const QString& user, const QString& password)
 
 // ------------------------------------------------------------------ contract into PDF
 
-int pdf(const QStringList& args)
+int pdf(QStringList args)
 {
+    // --lang CODE anywhere after the command: the language of the print-out
+    QString language;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--lang")); at >= 0) {
+        language = args.value(at + 1);
+        if (!contracts::isLanguageCode(language)) return usage();
+        args.remove(at, 2);
+    }
     bool ok = false;
     const int id = args.value(2).toInt(&ok);
     if (args.size() < 4 || !ok) return usage();
@@ -446,7 +455,7 @@ int pdf(const QStringList& args)
     db::applyTarget(dm.DB, db::connectionTarget({QString(), args[1], true, false, user, password}));
     dm.DB.open();
     contracts::TFUgovoriIsis form(dm);
-    form.writePdf(id, args[3]);
+    form.writePdf(id, args[3], language);
     const bool found = !form.IBQueryUgovor.isEmpty();
     dm.DB.close();
     if (!found) {

@@ -6,6 +6,7 @@
 #include "contracts/contractstore.h"
 #include "customers/korisnicipregled.h"
 #include "customers/korisnikunos.h"
+#include "framework/choicebox.h"
 #include "db/datamodule.h"
 #include "framework/datepicker.h"
 #include "framework/dbcontrols.h"
@@ -13,6 +14,7 @@
 #include "framework/locate.h"
 #include "framework/frgrid.h"
 #include "fixture.h"
+#include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -389,6 +391,70 @@ private slots:
         QCOMPARE(e.w.DBEdit1->text(), QString("Vid Kos"));
         QCOMPARE(e.w.JMBG->text(), QString("07"));
         e.w.reject();
+    }
+
+    // The language of the print-out comes with the customer: the one typed in the customer
+    // editor ("Novi") or stored with a customer chosen by "Izbor"; the desk changes it for one
+    // contract, and the contract keeps what was saved while the customer keeps their own.
+    void contractLanguageFromTheCustomer()
+    {
+        Env e;
+        e.d.exec({"update KORISNICI set JEZIK_UGOVORA = 'it' where IDKORISNIKA = 2"});
+        e.show(-1);
+        QCOMPARE(e.w.JEZIK_UGOVORA->currentText(), QString("Hrvatski"));
+        QCOMPARE(e.w.IBQuery1.value("JEZIK_UGOVORA").toString(), QString("hr"));
+        QTimer::singleShot(0, qApp, [&e] {
+            customers::TFKorisnikUnos* c = &e.customerEditor;
+            QCOMPARE(c->JEZIK_UGOVORA->currentText(), QString("Hrvatski"));   // a new customer's
+            QTest::keyClicks(c->NAZIV_KORISNIKA, "Hans Weber");
+            QTest::keyClicks(c->ADRESA, "Muenchen");
+            QTest::keyClicks(c->MBR, "0404");
+            c->JEZIK_UGOVORA->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(c->JEZIK_UGOVORA, Qt::Key_Down);
+            QTest::keyClick(c->JEZIK_UGOVORA, Qt::Key_Down);
+            if (const QString folder = qEnvironmentVariable("KAVOR_SCREENS"); !folder.isEmpty())
+                c->grab().save(folder + "/korisnik_jezik.png");
+            QTest::mouseClick(c->BSnimi, Qt::LeftButton);
+        });
+        QTest::mouseClick(e.w.BitBtn1, Qt::LeftButton);
+        QCOMPARE(e.d.committed("select JEZIK_UGOVORA from KORISNICI where IDKORISNIKA = 3").toString(), QString("de"));
+        QCOMPARE(e.w.JEZIK_UGOVORA->currentText(), QString("Deutsch"));
+        e.chooseCustomer("Marko Marić");
+        QCOMPARE(e.w.JEZIK_UGOVORA->currentText(), QString("Italiano"));
+        e.chooseCustomer("Ana Horvat");   // stored before there were languages: Croatian
+        QCOMPARE(e.w.JEZIK_UGOVORA->currentText(), QString("Hrvatski"));
+        e.chooseCustomer("Marko Marić");
+        // this contract in English
+        QApplication::setActiveWindow(&e.w);
+        e.w.JEZIK_UGOVORA->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(e.w.JEZIK_UGOVORA, Qt::Key_Up);
+        QTest::keyClick(e.w.JEZIK_UGOVORA, Qt::Key_Up);
+        QCOMPARE(e.w.JEZIK_UGOVORA->currentText(), QString("English"));
+        e.type(e.w.BROJ_UGOVORA, "21/24");
+        e.chooseVehicle(1);
+        e.type(e.w.KOL_DANA, "2");
+        e.dialogs.confirmAnswers = {false};
+        QTest::mouseClick(e.w.BSnimi, Qt::LeftButton);
+        QVERIFY(!e.w.isVisible());
+        QCOMPARE(e.stored("JEZIK_UGOVORA", 1).toString(), QString("en"));
+        QCOMPARE(e.d.committed("select JEZIK_UGOVORA from KORISNICI where IDKORISNIKA = 2").toString(), QString("it"));
+        // opened again it shows its own language; a contract stored without one is Croatian
+        e.show(1);
+        QCOMPARE(e.w.JEZIK_UGOVORA->currentText(), QString("English"));
+        e.w.reject();
+        e.d.exec({"update UGOVORI set JEZIK_UGOVORA = null where IDUGOVORA = 1"});
+        e.show(1);
+        QCOMPARE(e.w.JEZIK_UGOVORA->currentText(), QString("Hrvatski"));
+        e.w.reject();
+        // the customer editor shows the stored language of an existing customer
+        customers::TFKorisnikUnos& c = e.customerEditor;
+        c.TableName = "KORISNICI";
+        c.KeyFields = "IDKORISNIKA";
+        c.KeyValue = {3};
+        c.Tag = 3;
+        c.show();
+        QCOMPARE(c.JEZIK_UGOVORA->currentText(), QString("Deutsch"));
+        c.reject();
     }
 
     // The warning for a vehicle whose registration or insurance does not cover every day of the

@@ -7,10 +7,16 @@
 #include "contracts/ugovoriisis.h"
 #include "db/datamodule.h"
 #include "fixture.h"
+#include "contracts/jezikugovora.h"
 #include "settings/optionform.h"
+#include "settings/uvjetinajma.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -91,10 +97,13 @@ QString run(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-Page readPdf(const QString& file)
+// `only`: the words of that page alone (1 is the first); 0: of every page.
+Page readPdf(const QString& file, int only = 0)
 {
     Page page;
-    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    QStringList range;
+    if (only > 0) range = {QStringLiteral("-f"), QString::number(only), QStringLiteral("-l"), QString::number(only)};
+    const QString html = run(QStringLiteral("pdftotext"), QStringList{QStringLiteral("-bbox")} + range + QStringList{file, QStringLiteral("-")});
     static const QRegularExpression word(
         QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     static const QRegularExpression pageTag(QStringLiteral("<page "));
@@ -103,14 +112,16 @@ Page readPdf(const QString& file)
         const auto m = it.next();
         QString text = m.captured(5);
         text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-            .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"));
         // a word's box in points (1/72 inch) turned into millimetres: a measurement of the page,
         // compared within 0.5 mm, never an amount
         page.words.push_back({text, QRectF(QPointF(m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm),
                                            QPointF(m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm))});
     }
     page.pages = int(html.count(pageTag));
-    page.layout = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    page.layout = run(QStringLiteral("pdftotext"), QStringList{QStringLiteral("-layout")} + range + QStringList{file, QStringLiteral("-")});
+    if (only > 0) page.pages = int(run(QStringLiteral("pdfinfo"), {file}).section(QStringLiteral("Pages:"), 1).trimmed().section(QLatin1Char('\n'), 0, 0).toInt());
     return page;
 }
 
@@ -176,7 +187,34 @@ struct Env : testing_support::DataFixture {
         return file;
     }
     Page page(int id) { return readPdf(pdf(id)); }
+    // The contract in a language (empty: its own), with the labels the page drew.
+    QString pdfIn(int id, const QString& language, std::vector<contracts::PlacedLabel>* placed = nullptr)
+    {
+        const QString file = out.filePath(QStringLiteral("ugovor%1-%2.pdf").arg(id).arg(language));
+        form.writePdf(id, file, language);
+        if (placed) {
+            // the same page once more, noting its labels
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out.filePath(QStringLiteral("labels.pdf")));
+            printer.setFullPage(true);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            contracts::ContractText text = form.contractText();
+            text.placed = placed;
+            QRUgovor::print(printer, form.IBQueryUgovor, form.company(), text);
+        }
+        return file;
+    }
 };
+
+// Types a text key by key; letters beyond ASCII go as text keys.
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 128) QTest::keyClicks(w, QString(c));
+        else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
 
 // Runs `f` once the next modal window is up.
 void whenModal(std::function<void()> f)
@@ -732,6 +770,163 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(db::DbError, e.form.writePdf(1, e.out.filePath("no/such/folder/u.pdf")));
     }
 
+
+    // ------------------------------------------------------------------ languages
+
+    void languages_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const contracts::ContractLanguage& l : contracts::contractLanguages())
+            QTest::newRow(qPrintable(l.name)) << l.code;
+    }
+    // Every label of the page carries its translation (none on the Croatian page) within its
+    // own cell: the words pdftotext finds touching a label's cell lie inside it and are the
+    // label's and its translation's words. Values keep the Croatian notation, the footer holds
+    // the rental conditions of the language, and the page stays one page.
+    void languages()
+    {
+        QFETCH(QString, language);
+        Env e;
+        e.contract(5, {{"CIJENA", dec("1234.56")}, {"KOL_DANA", 3}, {"VALUTA", QDate(2024, 5, 15)},
+                       {"NACIN_PLACANJA", QStringLiteral("Gotovina")}, {"STARA_OSTECENJA", QStringLiteral("Ogrebotina")},
+                       {"SATI_OD", QDateTime(QDate(2024, 5, 1), QTime(10, 0))}, {"SATI_DO", QDateTime(QDate(2024, 5, 4), QTime(10, 0))},
+                       {"PRVA_POMOC_DN", "DA"}, {"SVEUKUPNO", dec("4567.89")}, {"JEZIK_UGOVORA", language}});
+        std::vector<contracts::PlacedLabel> placed;
+        const Page p = readPdf(e.pdfIn(5, QString(), &placed));   // the contract's own language
+        QCOMPARE(p.pages, 1);
+        QVERIFY(placed.size() > 60);
+        for (const contracts::PlacedLabel& l : placed) {
+            const QString where = l.croatian + QStringLiteral(" / ") + l.translation;
+            QCOMPARE(l.page, 1);
+            QVERIFY2(l.translation.isEmpty() == (language == "hr"), qPrintable(where));
+            QStringList found;
+            for (const Word& w : p.words) {
+                const QRectF overlap = w.box.intersected(l.cell);
+                if (overlap.width() < 0.05 || overlap.height() < 0.05) continue;
+                QVERIFY2(l.cell.adjusted(-0.15, -0.15, 0.15, 0.15).contains(w.box),
+                         qPrintable(QStringLiteral("%1: \"%2\" leaves its cell").arg(where, w.text)));
+                found << w.text;
+            }
+            QStringList expected = (l.croatian + QLatin1Char(' ') + l.translation).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            found.sort();
+            expected.sort();
+            QCOMPARE(found, expected);
+        }
+        // no two words of the page lie on one another
+        for (size_t i = 0; i < p.words.size(); ++i)
+            for (size_t k = i + 1; k < p.words.size(); ++k) {
+                const QRectF o = p.words[i].box.intersected(p.words[k].box);
+                QVERIFY2(o.width() < 0.3 || o.height() < 0.3,
+                         qPrintable(QStringLiteral("\"%1\" on \"%2\"").arg(p.words[i].text, p.words[k].text)));
+            }
+        // the values as on the Croatian page
+        QCOMPARE(p.detail(0, 19.8, 27.1), QString("1.234,56"));
+        QCOMPARE(p.detail(27.1 + 23.8 + 27.1, 29.8, 27.1), QString("15. 05. 2024."));
+        QCOMPARE(p.detail(0, 6.3, 46.3), QString("ZG 1234-AB"));
+        QCOMPARE(p.in(damageCell(49.3, 0)), QString("Ogrebotina"));
+        QCOMPARE(p.detail(0, 139.6, 39.7), QString("Ana Horvat"));
+        QCOMPARE(p.header(6.3, 6.4, 23.3, 5.6), QString("5/2024"));
+        // the footer: the language's conditions, inside the footer band
+        const contracts::ContractLanguage& l = contracts::contractLanguage(language);
+        QVERIFY2(p.has(l.conditions[3]), qPrintable(l.conditions[3]));
+        QVERIFY(p.layout.simplified().contains(l.conditions[0].simplified()));
+        QCOMPARE(p.has("CJENIK I UVJETI NAJMA SU SASTAVNI DIO UGOVORA"), language == "hr");
+        for (const Word& w : p.find(l.conditions[5].section(QLatin1Char(' '), -3)))
+            QVERIFY(w.box.bottom() <= kFooterTop + 41.9 + 0.1);
+        // asked for another language, the page is in that one
+        const Page asked = readPdf(e.pdfIn(5, language == "de" ? "it" : "de"));
+        QVERIFY(asked.has(language == "de" ? "Targa" : "Amtliches Kennzeichen"));
+    }
+
+    // The agency's own conditions, typed in the settings: a text that fits takes the footer's
+    // place; a longer one goes on page two, in the contract's language, and the footer of page
+    // one says so above the signature line. "Zadani tekst" brings the usual ones back.
+    void agencyConditions()
+    {
+        Env e;
+        e.contract(6, {{"JEZIK_UGOVORA", "en"}});
+        settings::TOptionForm::setPrinterSource([] { return QStringList(); });
+        settings::TOptionForm options;
+        options.show();
+        QTabWidget* pages = options.PageControl1;
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(pages->indexOf(options.UvjetiNajmaPage)).center());
+        QCOMPARE(pages->currentWidget(), static_cast<QWidget*>(options.UvjetiNajmaPage));
+        QComboBox* jezik = options.UvjetiNajmaPage->JezikUvjeta;
+        QPlainTextEdit* uvjeti = options.UvjetiNajmaPage->UvjetiNajma;
+        QCOMPARE(uvjeti->toPlainText(), contracts::defaultConditions("hr"));
+        auto typeConditions = [&](const QStringList& paragraphs) {
+            uvjeti->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(uvjeti, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(uvjeti, Qt::Key_Delete);
+            for (int i = 0; i < paragraphs.size(); ++i) {
+                if (i > 0) QTest::keyClick(uvjeti, Qt::Key_Return);
+                typeText(uvjeti, paragraphs[i]);
+            }
+        };
+        // Croatian: a short text of the agency's own
+        typeConditions({"Najam prema općim uvjetima Auto Jadrana.", "Potpis najmoprimca: ________"});
+        // English: twenty clauses
+        jezik->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(jezik, Qt::Key_Down);
+        QCOMPARE(jezik->currentText(), QString("English"));
+        QCOMPARE(uvjeti->toPlainText(), contracts::defaultConditions("en"));
+        QStringList clauses;
+        for (int i = 1; i <= 20; ++i)
+            clauses << QStringLiteral("%1. The renter shall return the vehicle in the condition in which it was received, "
+                                      "with a full tank, clean inside, on the agreed day and at the agreed place.").arg(i);
+        typeConditions(clauses);
+        // German: changed, then the usual text back
+        QTest::keyClick(jezik, Qt::Key_Down);
+        typeConditions({"Etwas anderes."});
+        QTest::mouseClick(options.UvjetiNajmaPage->BZadaniUvjeti, Qt::LeftButton);
+        QCOMPARE(uvjeti->toPlainText(), contracts::defaultConditions("de"));
+        if (const QString folder = qEnvironmentVariable("KAVOR_SCREENS"); !folder.isEmpty())
+            options.grab().save(folder + "/postavke_uvjeti.png");
+        QTest::mouseClick(options.Button1, Qt::LeftButton);
+        QVERIFY(!options.isVisible());
+        {
+            auto store = settings::machineStore();
+            store->beginGroup(settings::kConditionsKey);
+            QCOMPARE(store->childKeys(), (QStringList{"en", "hr"}));   // the usual ones are not stored
+            QCOMPARE(store->value("hr").toString(), QString("Najam prema općim uvjetima Auto Jadrana.\nPotpis najmoprimca: ________"));
+        }
+
+        // the contract in English: the clauses on page two
+        const QString file = e.pdfIn(6, QString());
+        if (const QString folder = qEnvironmentVariable("KAVOR_SCREENS"); !folder.isEmpty())
+            QFile::copy(file, folder + "/uvjeti_na_drugoj_stranici.pdf");
+        const Page first = readPdf(file, 1), second = readPdf(file, 2);
+        QCOMPARE(first.pages, 2);
+        QVERIFY(first.has("THE TERMS AND CONDITIONS OF RENTAL ON PAGE 2"));
+        QVERIFY(first.has("RENTER'S SIGNATURE"));
+        QVERIFY(!first.has("The renter shall return"));
+        QVERIFY(!first.has("THE PRICE LIST AND THE TERMS"));
+        QCOMPARE(int(second.layout.count("The renter shall return the vehicle")), 20);
+        QVERIFY(second.has("20. The renter shall return"));
+        QVERIFY(second.has("UVJETI NAJMA"));
+        QVERIFY(second.has("Terms and conditions of rental"));
+        QVERIFY(second.has("6/2024"));
+        QVERIFY(second.has("RENTER'S SIGNATURE"));
+        for (const Word& w : second.words) QVERIFY(w.box.bottom() <= 297.0 - 6.0);
+        // in Croatian the agency's short text in the footer, on one page
+        Page p = readPdf(e.pdfIn(6, "hr"));
+        QCOMPARE(p.pages, 1);
+        QVERIFY(p.has("Najam prema općim uvjetima Auto Jadrana."));
+        QVERIFY(p.has("Potpis najmoprimca:"));
+        QVERIFY(!p.has("CJENIK I UVJETI NAJMA SU SASTAVNI DIO UGOVORA"));
+        for (const Word& w : p.find("Potpis najmoprimca:")) QVERIFY(w.box.top() > kFooterTop);
+        // in German the usual conditions
+        p = readPdf(e.pdfIn(6, "de"));
+        QCOMPARE(p.pages, 1);
+        QVERIFY(p.has("PREISLISTE UND MIETBEDINGUNGEN SIND BESTANDTEIL DIESES VERTRAGS"));
+        // the dialog's fields are the live settings
+        e.form.OptionForm = &options;
+        options.UvjetiNajmaPage->UvjetiNajma->setPlainText(QStringLiteral("Kratki uvjeti."));
+        QVERIFY(readPdf(e.pdfIn(6, "de")).has("Kratki uvjeti."));
+        e.form.OptionForm = nullptr;
+        settings::TOptionForm::setPrinterSource(nullptr);
+    }
+
     // ------------------------------------------------------------------ the database tool
 
     void toolWritesTheSamePage()
@@ -746,10 +941,10 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_DIRS", QFileInfo(storeFile).dir().absolutePath().section('/', 0, -2));
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        auto tool = [&](int id, const QString& file) {
+        auto tool = [&](int id, const QString& file, const QStringList& more = {}) {
             QProcess p;
             p.setProcessEnvironment(env);
-            p.start(QStringLiteral(KAVOR_BUILD_DIR "/kavor-db"), {"pdf", e.d.path(), QString::number(id), file});
+            p.start(QStringLiteral(KAVOR_BUILD_DIR "/kavor-db"), QStringList{"pdf", e.d.path(), QString::number(id), file} + more);
             p.waitForFinished(60000);
             return p.exitCode();
         };
@@ -759,6 +954,13 @@ private slots:
         QCOMPARE(p.layout, reference);
         QVERIFY(p.has("Najam Đakovo d.o.o."));
         QCOMPARE(p.in(damageCell(49.3, 9)), QString("PREGLEDAO POTPIS-ZA Najam Đakovo"));
+        // in a language asked for, or refused when there is no such one
+        const QString italian = e.out.filePath("alat-it.pdf");
+        QCOMPARE(tool(21, italian, {"--lang", "it"}), 0);
+        const Page it = readPdf(italian);
+        QVERIFY(it.has("Contratto di noleggio veicolo"));
+        QVERIFY(it.has("IL LISTINO PREZZI E LE CONDIZIONI DI NOLEGGIO SONO PARTE INTEGRANTE DEL CONTRATTO"));
+        QCOMPARE(tool(21, e.out.filePath("alat-xx.pdf"), {"--lang", "fr"}), 2);
 
         // a key without a contract: the empty page, and the tool says so
         const QString missing = e.out.filePath("nema.pdf");

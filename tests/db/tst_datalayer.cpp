@@ -164,10 +164,10 @@ private slots:
         s.execQuery();
         QVERIFY(s.eof());
         QStringList names = s.columnNames();
-        QCOMPARE(names.size(), 20);
+        QCOMPARE(names.size(), 21);
         QCOMPARE(names.first(), QString("IDKORISNIKA"));
         QCOMPARE(names[6], QString("BR_0SOBNE"));
-        QCOMPARE(names.last(), QString("RABAT"));
+        QCOMPARE(names.last(), QString("JEZIK_UGOVORA"));
         QVERIFY(s.field("NAZIV_KORISNIKA").isNull());   // no row: every column reads empty
         QVERIFY_THROWS_EXCEPTION(DbError, s.field("NEMA"));
     }
@@ -379,6 +379,41 @@ private slots:
         QCOMPARE(d.committed("select count(*) from rdb$indices where rdb$index_name in "
                              "('IX_UGOVORI_POVRATAK', 'IX_CJENIK_VOZILO_DATUM')").toInt(), 2);
         QVERIFY(addMissingIndexes(c).isEmpty());
+        c.close();
+    }
+
+    // A database made before the contract's language joined the schema gets the two columns
+    // at the next connection, once. The engine gives a new column's default to new rows only:
+    // the customers already there hold none (which the program reads as Croatian).
+    void missingColumnsAreAdded()
+    {
+        TempDatabase d;
+        d.exec({"insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) values (1, 'Ana', 'NE', 'Ilica 1')",
+                "alter table KORISNICI drop JEZIK_UGOVORA", "alter table UGOVORI drop JEZIK_UGOVORA"});
+        Connection c;
+        d.connect(c);
+        QCOMPARE(addMissingColumns(c), QStringList({"KORISNICI.JEZIK_UGOVORA", "UGOVORI.JEZIK_UGOVORA"}));
+        QVERIFY(d.committed("select JEZIK_UGOVORA from KORISNICI where IDKORISNIKA = 1").isNull());
+        d.exec({"insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) values (2, 'Ivo', 'NE', 'Pula')"});
+        QCOMPARE(d.committed("select JEZIK_UGOVORA from KORISNICI where IDKORISNIKA = 2").toString(), QString("hr"));
+        QVERIFY(addMissingColumns(c).isEmpty());
+        QVERIFY(addMissingIndexes(c).isEmpty());
+        c.close();
+        // each column is added and committed on its own: a start stopped between the two (the
+        // program killed, the server gone) leaves one of them, and the next start adds the other
+        d.exec({"alter table UGOVORI drop JEZIK_UGOVORA"});
+        d.connect(c);
+        // a user who may not change the tables is told which columns are missing
+        d.exec({"grant select on UGOVORI to ANA"});
+        Connection ana;
+        db::applyTarget(ana, db::connectionTarget({QString(), d.path(), true, false, "ANA", QString()}));
+        ana.open();
+        QStringList failed;
+        QVERIFY(addMissingColumns(ana, &failed).isEmpty());
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed[0].startsWith("UGOVORI.JEZIK_UGOVORA: "), qPrintable(failed[0]));
+        ana.close();
+        QCOMPARE(addMissingColumns(c, &failed), QStringList({"UGOVORI.JEZIK_UGOVORA"}));
         c.close();
     }
 

@@ -73,6 +73,7 @@ private slots:
         const settings::AlertLeadTimes leads = f.alertLeadTimes();
         QCOMPARE((QList<int>{leads.registrationDays, leads.insuranceDays, leads.serviceDays, leads.serviceKm, leads.returnDays}),
                  (QList<int>{30, 30, 14, 1000, 1}));
+        QCOMPARE(f.PageControl1->tabText(6), QStringLiteral("Uvjeti najma"));   // the agency's rental conditions
         QVERIFY(!f.ListBox1->isVisible());
         QVERIFY(env->dialogs.shown.empty());
     }
