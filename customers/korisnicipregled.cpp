@@ -48,6 +48,7 @@ const ColumnSpec kColumns[] = {
     {"E_MAIL_TVRTKE", "E-mail tvrke", 60, 0},
     {"WEB", "WEB stranica", 60, 0},
     {"RABAT", "Rabat", 23, 0},
+    {"JEZIK_UGOVORA", "Jezik", 5, 0},
 };
 
 

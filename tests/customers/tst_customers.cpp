@@ -136,7 +136,8 @@ private slots:
         // the tab order runs through the pages in their listed order
         QCOMPARE(e.NAZIV_KORISNIKA->nextInFocusChain(), static_cast<QWidget*>(e.ADRESA));
         QCOMPARE(e.MBR->nextInFocusChain(), static_cast<QWidget*>(e.RABAT));
-        QCOMPARE(e.RABAT->nextInFocusChain(), static_cast<QWidget*>(e.BR_0SOBNE));
+        QCOMPARE(e.RABAT->nextInFocusChain(), static_cast<QWidget*>(e.JEZIK_UGOVORA));
+        QCOMPARE(e.JEZIK_UGOVORA->nextInFocusChain(), static_cast<QWidget*>(e.BR_0SOBNE));
         QCOMPARE(e.BR_0SOBNE->nextInFocusChain(), static_cast<QWidget*>(e.OSOBNA_IZDANA_U));
         QCOMPARE(e.VOZACKA_IZDANA_U->nextInFocusChain(), static_cast<QWidget*>(e.TVRTKA_ZAPOSLENJA));
         QCOMPARE(e.WEB->nextInFocusChain(), static_cast<QWidget*>(e.ZASTUPA_TVRTKU_DANE));
@@ -391,7 +392,7 @@ private slots:
         env.d.exec({"insert into KORISNICI values (9, 'Tvrtka Čakovec', '1234567890123', 'DA', "
                     "'Trg 1' || ascii_char(13) || ascii_char(10) || 'Čakovec', 'Drugdje 2', 'OI1', 'MUP Čakovec', "
                     "'P1', 'MUP Varaždin', 'V1', 'PU Zagreb', 'a@b.hr', '040 1' || ascii_char(13) || ascii_char(10) || '091 2', "
-                    "'Tvrtka d.d.', 'Industrijska 3', '040 9', 'ured@tvrtka.hr', 'www.tvrtka.hr', 12.35)",
+                    "'Tvrtka d.d.', 'Industrijska 3', '040 9', 'ured@tvrtka.hr', 'www.tvrtka.hr', 12.35, 'de')",
                     "insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA, MBR) "
                     "values (10, 'Netko', 'NE', 'Pula', '77')"});
         const Row before = env.row(9);
@@ -402,6 +403,7 @@ private slots:
         QCOMPARE(e.ADRESA->toPlainText(), QString("Trg 1\nČakovec"));
         QVERIFY(e.ZASTUPA_TVRTKU_DANE->isChecked());
         QCOMPARE(e.RABAT->text(), QString("12,35"));
+        QCOMPARE(e.JEZIK_UGOVORA->currentText(), QString("Deutsch"));
         save(e);
         QVERIFY(env.dialogs.shown.empty());
         QVERIFY(!e.isVisible());
@@ -464,11 +466,11 @@ private slots:
         p.show();
         QVERIFY(p.IBQueryKorisnici.isActive());
         db::DatasetModel* m = p.TFrGrid1->DataSource1();
-        QCOMPARE(m->columnCount(), 20);
+        QCOMPARE(m->columnCount(), 21);
         const QStringList titles = {"##", "Naziv korisnika", "MBR", "Tvrtka", "Adresa stanovanja", "Adresa prebivališta",
                                     "Broj osobne", "Izdana u", "Broj putovnice", "Izdana u", "Broj vozačke", "Izdana u",
                                     "e-mail", "Telefon/fax/mobitel", "Tvtka zaposlenja", "Adresa tvrtke",
-                                    "Telefoni/fax tvrtke", "E-mail tvrke", "WEB stranica", "Rabat"};
+                                    "Telefoni/fax tvrtke", "E-mail tvrke", "WEB stranica", "Rabat", "Jezik"};
         QStringList shown;
         for (int i = 0; i < m->columnCount(); ++i) shown << m->headerData(i, Qt::Horizontal).toString();
         QCOMPARE(shown, titles);
@@ -564,7 +566,7 @@ private slots:
         for (int i = 0; i < f->FieldNameComboBox->count(); ++i)
             if (f->FieldNameComboBox->itemText(i) == "Izdana u") issuedIn << i;
         QCOMPARE(issuedIn.size(), 3);
-        QCOMPARE(f->FieldNameComboBox->count(), 20);
+        QCOMPARE(f->FieldNameComboBox->count(), 21);   // with the contract's language
         f->FieldNameComboBox->setCurrentIndex(issuedIn[entry]);
         f->SearchValue->setText(place);
         f->ExactMatchBtn->setChecked(true);
