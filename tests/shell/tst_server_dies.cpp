@@ -1,5 +1,5 @@
-// The Firebird server dies while the program saves: a contract between its write and its
-// commit, a customer and a vehicle (the record-editor base) at their save. The save shows the
+// The Firebird server dies while the program saves: a contract at its write (and once it is
+// committed, while the print question is open: nothing is lost), a customer and a vehicle (the record-editor base) at their save. The save shows the
 // standard error box, saying that the connection was lost and nothing was written, with the
 // server's text below; the window stays open with its input, nothing half-written is found
 // after the server is up again, and the same "Snimi" then goes through: the program
@@ -115,7 +115,7 @@ private slots:
         if (!server.running()) QVERIFY(server.start().isEmpty());
     }
 
-    void contractBetweenItsWriteAndItsCommit()
+    void contractAtItsWrite()
     {
         kavor::Startup s;
         s.MainForm->show();
