@@ -164,9 +164,9 @@ void centreOnScreen(QWidget* window)
     const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
     QScreen* s = owner && owner->isVisible() ? owner->screen() : screenOf(window);
     if (!s) return;
-    QRect r = window->geometry();
+    QRect r = window->frameGeometry();
     r.moveCenter(s->availableGeometry().center());
-    window->move(r.topLeft() - (window->geometry().topLeft() - window->pos()));
+    window->move(r.topLeft());
     fitOnScreen(window);
 }
 

@@ -5,6 +5,7 @@
 #include "framework/dialogs.h"
 #include "framework/formlayout.h"
 #include "framework/guard.h"
+#include "framework/windowplace.h"
 #include "vehicles/boje.h"
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -264,7 +265,7 @@ void TFVoziloUnos::BBojeClick()
 {
     if (!FBoje_) return;
     FBoje_->setColour(BOJA->value());
-    FBoje_->exec();
+    fw::execFrom(FBoje_, this);   // over this editor, and back to it when closed
     IBQueryBoje.close();
     IBQueryBoje.open();
 }

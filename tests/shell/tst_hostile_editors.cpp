@@ -65,7 +65,7 @@ void enter(QWidget* control, const QString& text, bool paste = false)
     }
 }
 
-// A date typed into a picker section by section, as digits ("dd", "MM", "yyyy").
+// A date typed into a picker as its digits ("dd", "MM", "yyyy" one after the other).
 void enterDate(fw::TDatePicker* picker, const QDate& d)
 {
     QApplication::setActiveWindow(picker->window());
@@ -361,13 +361,13 @@ private slots:
             {"contract", "DATUM_ZAVRSETKA"}, {"contract", "VALUTA_OSTECENJA"},
         };
         for (const auto& [editor, control] : dates) {
-            // the picker keeps its year when year 1 is typed; an end of registration before its
-            // start is only warned of
+            // year 1 lies before the first day a picker takes: refused as typed; an end of
+            // registration before its start is only warned of
             const bool registrationEnd = !strcmp(editor, "registration") && !strcmp(control, "VRIJEDI_DO");
             // a return date before the contract's date (today) or after today is refused
             const bool returnDate = !strcmp(editor, "contract") && !strcmp(control, "DATUM_ZAVRSETKA");
-            const QString fix = kToday.toString(Qt::ISODate);
-            addCase(editor, control, "year 1", "0001-01-01", returnDate && kToday.dayOfYear() > 1 ? Refused : Stored, fix);
+            const QString fix = (registrationEnd ? kToday.addYears(1) : kToday).toString(Qt::ISODate);
+            addCase(editor, control, "year 1", "0001-01-01", Refused, fix);
             addCase(editor, control, "year 1800", "1800-06-15", registrationEnd ? Warned : returnDate ? Refused : Stored, fix);
             addCase(editor, control, "year 9999", "9999-06-15", returnDate ? Refused : Stored, fix);
             addCase(editor, control, "last day", "9999-12-31", returnDate ? Refused : Stored, fix);

@@ -1,12 +1,12 @@
 // The Firebird server dies while the program saves: a contract at its write (and once it is
 // committed, while the print question is open: nothing is lost), a customer and a vehicle (the
 // record-editor base) at their save. The save shows the standard error box, saying that the
-// connection was lost and nothing was written, with the server's text below; the window stays open with its input, nothing half-written is found
-// after the server is up again, and the same "Snimi" then goes through: the program
-// reconnects by itself. A server restarted between two actions of a window costs nothing:
-// the next read and the next save reconnect. A server that stops answering (stopped with
-// SIGSTOP) is given up after the limit, and the input stays; one that answers late is waited
-// for. The server is one of the test's own (a private instance on a port of its own), never
+// connection was lost and nothing was written, with the server's text below; the window stays open
+// with its input, nothing half-written is found after the server is up again, and the same "Snimi"
+// then goes through: the program reconnects by itself. A server restarted between two actions of a
+// window costs nothing: the next read and the next save reconnect. A server that stops answering
+// (stopped with SIGSTOP) is given up after the limit, and the input stays; one that answers late is
+// waited for. The server is one of the test's own (a private instance on a port of its own), never
 // the machine's shared one.
 #include "app/startup.h"
 #include "app/testmain.h"

@@ -236,6 +236,8 @@ private slots:
             QApplication::setActiveWindow(e);
             e->DATUM_ZAVRSETKA->setFocus(Qt::TabFocusReason);
             QTest::keyClicks(e->DATUM_ZAVRSETKA, kToday.toString("dd.MM.yyyy"));
+            if (qEnvironmentVariableIsSet("KAVOR_SCREENS"))   // the typing as the user sees it
+                e->grab().save(qEnvironmentVariable("KAVOR_SCREENS") + "/typed-return-date.png");
             QTest::mouseClick(e->BSnimi, Qt::LeftButton);
             if (e->isVisible()) {
                 e->reject();
