@@ -60,7 +60,9 @@ int main(int argc, char** argv)
         // The first attach (made while showing) loaded fbclient's engine, which put its own
         // handlers in for both signals; ours go back in so that the signal reaches us first.
         catchSignals();
+        windows.startAutoBackup();   // the day's backup, beside the work
         result = app.exec();
+        windows.finishAutoBackup();  // waits for it, or makes it when none was made today
     }
     fw::installDialogs(nullptr);
     return result;

@@ -3,6 +3,7 @@
 #include "framework/guard.h"
 #include "app/aboutform.h"
 #include "app/application.h"
+#include "db/backup.h"
 #include "db/datamodule.h"
 #include "db/schema.h"
 #include "framework/dialogs.h"
@@ -405,8 +406,13 @@ void TMainForm::ConnectDatabase()
             return fw::dialogs().login(name, user, password, this);
         });
         dm->DB.open();
+        db::refuseInterruptedRestore(dm->DB, db::serviceLogin(dm->DB));   // never a half-restored database
         db::addMissingIndexes(dm->DB);   // a database made by an earlier version
         measureIndexesDaily(dm->DB);
+    } catch (const db::InterruptedRestore& e) {
+        dm->DB.close();
+        statusFailed_ = true;   // the counters' failure would only repeat it
+        fw::dialogs().error(e.message(), this);
     } catch (...) {
         fw::dialogs().message(QStringLiteral("Greška - baza nije dobro konfigurirana!\nRad nije moguć. Kontaktirajte autora!"),
                               fw::MessageKind::Error, this);

@@ -34,6 +34,13 @@ bool ScriptedDialogs::confirm(const QString& text, QWidget*)
     return a;
 }
 
+bool ScriptedDialogs::confirmDefaultNo(const QString& text, QWidget* parent)
+{
+    const bool answer = confirm(text, parent);
+    shown.back().defaultNo = true;
+    return answer;
+}
+
 void ScriptedDialogs::error(const QString& text, QWidget*) { shown.push_back({QStringLiteral("error"), text}); }
 
 QString ScriptedDialogs::openFile(const QString& title, const QString&, const QString&, QWidget*)

@@ -70,6 +70,15 @@ bool QtDialogs::confirm(const QString& text, QWidget* parent)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool QtDialogs::confirmDefaultNo(const QString& text, QWidget* parent)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Potvrda"), text, QMessageBox::Yes | QMessageBox::No, ownerOf(parent));
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void QtDialogs::error(const QString& text, QWidget* parent)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Greška"), text, QMessageBox::Ok, ownerOf(parent));

@@ -9,6 +9,7 @@ class QtDialogs : public DialogService {
 public:
     void message(const QString& text, MessageKind kind = MessageKind::Information, QWidget* parent = nullptr) override;
     bool confirm(const QString& text, QWidget* parent = nullptr) override;
+    bool confirmDefaultNo(const QString& text, QWidget* parent = nullptr) override;
     void error(const QString& text, QWidget* parent = nullptr) override;
     QString openFile(const QString& title, const QString& filter, const QString& start, QWidget* parent = nullptr) override;
     QString openFileAt(const QString& title, const QString& filter, int filterIndex, const QString& start, QWidget* parent = nullptr) override;

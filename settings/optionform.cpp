@@ -1,4 +1,5 @@
 #include "settings/optionform.h"
+#include "settings/backuppage.h"
 #include "framework/guard.h"
 #include "framework/dialogs.h"
 #include "settings/settingsstore.h"
@@ -205,6 +206,8 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent)
     PageControl1->addTab(page5, QStringLiteral("Naljepnice"));
     PageControl1->setTabVisible(3, false);
     PageControl1->setTabVisible(4, false);
+    KopijePage = new TBackupPage;
+    PageControl1->addTab(KopijePage, QStringLiteral("Sigurnosne kopije"));
     PageControl1->setCurrentIndex(0);
 
     // --- bottom strip
@@ -334,6 +337,7 @@ void TOptionForm::LoadSettings()
     text(QStringLiteral("Server"), Server, QString());
     text(QStringLiteral("MainNaslov"), MainNaslov, kDefaultCompany);
     StartCheck->setChecked(s->contains(QStringLiteral("StartCheck")) && s->value(QStringLiteral("StartCheck")).toInt() != 0);
+    KopijePage->load(*s);
     s->endGroup();
 }
 
@@ -356,6 +360,7 @@ void TOptionForm::SaveSettings()
     s->setValue(QStringLiteral("StartCheck"), StartCheck->isChecked() ? 1 : 0);
     s->setValue(QStringLiteral("Prompt"), CheckBox1->isChecked() ? 1 : 0);
     s->setValue(QStringLiteral("Local"), Lokal->isChecked() ? 1 : 0);
+    KopijePage->save(*s);
     s->endGroup();
     if (!flush(*s)) storeFailed();
 }

@@ -12,6 +12,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
+namespace settings { class TBackupPage; }
 
 namespace settings {
 
@@ -53,6 +54,7 @@ public:
     QPushButton* Button7;
     QPushButton* Button1;
     QTabWidget* PageControl1;
+    TBackupPage* KopijePage = nullptr;   // "Sigurnosne kopije" (backuppage.h)
 
     void LoadSettings();
     void SaveSettings();

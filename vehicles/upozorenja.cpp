@@ -62,6 +62,10 @@ QStringList TFUpozorenja::alertsSql()
         QStringLiteral("  ugovori.datum_ugovora + coalesce(ugovori.kol_dana, 0), ugovori.idugovora, ugovori.broj_ugovora"),
         QStringLiteral("from ugovori join vozni_park on vozni_park.idvozila = ugovori.idvozila"),
         QStringLiteral("where ugovori.datum_zavrsetka is null and ugovori.datum_ugovora + coalesce(ugovori.kol_dana, 0) < :danas"),
+        // the database's last verified backup (none: no date), when too old
+        QStringLiteral("union all"),
+        QStringLiteral("select 5, null, null, null, null, cast(:kopija_od as date), null, null"),
+        QStringLiteral("from rdb$database where :kopija_stara = 1"),
         // the most urgent first
         QStringLiteral("order by 6, 1, 3"),
     };
@@ -82,6 +86,7 @@ QString TFUpozorenja::whatText(int kind, int n, const QString& contractNumber)
     case Service: return past ? QStringLiteral("Rok servisa je prošao") : QStringLiteral("Servis je na redu");
     case OverdueRental:
         return QStringLiteral("Vozilo nije vraćeno (ugovor ") + contractNumber.trimmed() + QLatin1Char(')');
+    case OldBackup: return QStringLiteral("Zadnja provjerena sigurnosna kopija baze je stara");
     }
     return QString();
 }
@@ -164,6 +169,12 @@ void TFUpozorenja::defineList()
 
 void TFUpozorenja::calcFields(db::Dataset& d)
 {
+    if (d.value(QStringLiteral("VRSTA")).toInt32() == OldBackup && d.value(QStringLiteral("DATUM")).isNull()) {
+        d.setValue(QStringLiteral("DANA"), -1);
+        d.setValue(QStringLiteral("UPOZORENJE"), QStringLiteral("Nema provjerene sigurnosne kopije baze"));
+        d.setValue(QStringLiteral("ROK"), QStringLiteral("nikad"));
+        return;
+    }
     const int n = int(readFor_.daysTo(d.value(QStringLiteral("DATUM")).toDate()));
     d.setValue(QStringLiteral("DANA"), n);
     d.setValue(QStringLiteral("UPOZORENJE"), whatText(d.value(QStringLiteral("VRSTA")).toInt32(), n,
@@ -200,6 +211,10 @@ void TFUpozorenja::RefreshAlerts()
     IBQueryUpozorenja.setParam(QStringLiteral("rok_registracije"), readFor_.addDays(kRegistrationDays));
     IBQueryUpozorenja.setParam(QStringLiteral("rok_osiguranja"), readFor_.addDays(kInsuranceDays));
     IBQueryUpozorenja.setParam(QStringLiteral("rok_servisa"), readFor_.addDays(kServiceDays));
+    const std::optional<QDateTime> backup = lastBackup_ ? lastBackup_() : std::nullopt;
+    const bool old = backup && (!backup->isValid() || backup->secsTo(QDateTime::currentDateTime()) > 2 * 24 * 3600);
+    IBQueryUpozorenja.setParam(QStringLiteral("kopija_od"), old && backup->isValid() ? db::Value(backup->date()) : db::Value());
+    IBQueryUpozorenja.setParam(QStringLiteral("kopija_stara"), old ? 1 : 0);
     IBQueryUpozorenja.open();
 }
 

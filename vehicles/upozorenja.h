@@ -19,6 +19,8 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <QDateTime>
 
 class QFrame;
 class QLabel;
@@ -38,7 +40,7 @@ public:
     ~TFUpozorenja() override;
 
     // What a row is about (the column VRSTA).
-    enum Kind { Registration = 1, Insurance = 2, Service = 3, OverdueRental = 4 };
+    enum Kind { Registration = 1, Insurance = 2, Service = 3, OverdueRental = 4, OldBackup = 5 };
     // How far ahead each kind is looked at, in days, and what counts as soon.
     static constexpr int kRegistrationDays = 30, kInsuranceDays = 30, kServiceDays = 14, kSoonDays = 7;
 
@@ -59,6 +61,9 @@ public:
     void setServiceEditor(fw::TFRepUnos* e) { FServisUnos_ = e; }
     void setInsuranceEditor(fw::TFRepUnos* e) { FOsiguranjeUnos_ = e; }
     void setContractEditor(fw::TFRepUnos* e) { FUgovorUnos_ = e; }
+    // The time of the database's last verified backup (invalid: none; nullopt: unknown, no
+    // row): a row when it is older than two days or missing.
+    void setLastBackup(std::function<std::optional<QDateTime>()> last) { lastBackup_ = std::move(last); }
 
     // Shows the window (or brings it to the front) with the list read anew.
     void showAlerts();
@@ -90,6 +95,7 @@ private:
     fw::TFRepUnos* FServisUnos_ = nullptr;
     fw::TFRepUnos* FOsiguranjeUnos_ = nullptr;
     fw::TFRepUnos* FUgovorUnos_ = nullptr;
+    std::function<std::optional<QDateTime>()> lastBackup_;
     QDate readFor_;          // the day the list was read for
     bool freshlyRead_ = false;   // read just before showing: the showing does not read again
     bool placed_ = false;
