@@ -1,5 +1,6 @@
 #include "tools/password.h"
 #include "db/backup.h"
+#include "db/connection.h"
 #include "db/fb.h"
 #include "settings/settingsstore.h"
 #include <cstdio>
@@ -62,7 +63,8 @@ void installInterruptHandler()
 {
     // Installed after the client library's own (which would shut its engine down under the
     // running work): the work stops by itself and cleans up after itself.
-    fb::provider();   // the client library sets its handlers up with its first use
+    db::fb::provider();   // the client library sets its handlers up with its first use
+    db::redirectSignalShutdown(db::requestCancel);   // and where they still run: no engine shutdown under the work
     struct sigaction a {};
     a.sa_handler = onInterrupt;
     sigemptyset(&a.sa_mask);

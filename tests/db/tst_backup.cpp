@@ -56,6 +56,7 @@ void exec(const QString& path, const QStringList& statements)
     db::Transaction t(&c);
     for (const QString& sql : statements) {
         db::Statement s(&c, &t);
+        s.setParamCheck(false);   // an execute block's :variables are its own
         s.setSql(sql);
         s.execQuery();
     }
@@ -94,6 +95,7 @@ Stopped restoreStoppedAt(const QString& file, const QString& path, const QString
     p.setStandardInputFile(QProcess::nullDevice());
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(kTool, {QStringLiteral("restore"), file, path});
+    p.waitForStarted();
     QString out;
     QElapsedTimer t;
     t.start();
@@ -106,7 +108,11 @@ Stopped restoreStoppedAt(const QString& file, const QString& path, const QString
             break;
         }
     }
-    p.waitForFinished(60000);
+    if (!p.waitForFinished(90000)) {
+        out += QStringLiteral("\n[still running after the signal: killed]");
+        p.kill();
+        p.waitForFinished();
+    }
     out += QString::fromUtf8(p.readAll());
     return {p.exitStatus() == QProcess::CrashExit, p.exitCode(), out};
 }
@@ -338,9 +344,13 @@ private slots:
         const QByteArray good = bytesOf(file);
         exec(path, {QStringLiteral("insert into BOJE (BOJA, NAZIV_BOJE) values (4242, 'Kasnija')")});
 
-        // the temporary folder of the verifying restore is gone (as full as can be)
+        // the temporary folder of the verifying restore takes nothing (a plain file here)
+        const QString notAFolder = dir.filePath(QStringLiteral("nije-mapa"));
+        QFile plain(notAFolder);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
         const QByteArray tmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", dir.filePath(QStringLiteral("nema-mape")).toUtf8());
+        qputenv("TMPDIR", notAFolder.toUtf8());
         const db::BackupReport r = db::backupDatabase(local(path), file);
         qputenv("TMPDIR", tmp);
         QVERIFY(!r.verified());
@@ -393,16 +403,25 @@ private slots:
         QTest::newRow("killed at the contracts") << "Ugovori" << int(SIGKILL);
         QTest::newRow("killed while checking") << "Provjera vraćene baze" << int(SIGKILL);
         QTest::newRow("Ctrl+C at the customers") << "Korisnici" << int(SIGINT);
-        QTest::newRow("Ctrl+C at the contracts") << "Ugovori" << int(SIGINT);
+        QTest::newRow("Ctrl+C at the colours") << "Boje" << int(SIGINT);
     }
 
     void restoreStoppedHalfWay()
     {
         QFETCH(QString, when);
         QFETCH(int, sig);
-        const QString path = fresh(QStringLiteral("kavor.fdb"));
-        const QString file = dir.filePath(QStringLiteral("prekid.fbk"));
-        QVERIFY(db::backupDatabase(local(path), file).verified());
+        // a database large enough for the restore to take a while (many colours), and its backup
+        const QString big = dir.filePath(QStringLiteral("velika.fdb")), file = dir.filePath(QStringLiteral("prekid.fbk"));
+        if (!QFile::exists(file)) {
+            QVERIFY(QFile::copy(demo, big));
+            QFile::setPermissions(big, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            exec(big, {QStringLiteral("execute block as declare i integer = 0; begin while (i < 300000) do begin "
+                                      "insert into BOJE (BOJA, NAZIV_BOJE) values (10000000 + :i, 'Boja ' || :i); i = i + 1; end end")});
+            QVERIFY(db::backupDatabase(local(big), file).verified());
+        }
+        const QString path = dir.filePath(QStringLiteral("kavor.fdb"));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(big, path));
         exec(path, {QStringLiteral("insert into BOJE (BOJA, NAZIV_BOJE) values (5151, 'Nakon kopije')"),
                     QStringLiteral("delete from UGOVORI where IDUGOVORA = (select max(IDUGOVORA) from UGOVORI)")});
         const db::Census now = fullCensusOf(path);
@@ -439,7 +458,7 @@ private slots:
         // the same rows
         QCOMPARE(db::compareCensus(census("a", "u"), census("a", "u"), census("a", "u")), QString());
         // as many rows, another content
-        QVERIFY(db::compareCensus(census("a", "u"), census("a", "u"), census("a", "x")).contains(QStringLiteral("UGOVORI: sadržaj kopije")));
+        QVERIFY(db::compareCensus(census("a", "u"), census("a", "u"), census("a", "x")).contains(QStringLiteral("Ugovori: sadržaj kopije")));
         // a table missing in the copy
         QVERIFY(!db::compareCensus(census("a", "u"), census("a", "u"), census("a", {})).isEmpty());
         // written while the backup started: its rows are not known, the counts decide

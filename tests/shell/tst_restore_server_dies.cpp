@@ -47,6 +47,7 @@ class TstRestoreServerDies : public QObject {
         p.setStandardInputFile(QProcess::nullDevice());
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral(KAVOR_BUILD_DIR "/kavor-db"), args);
+        p.waitForStarted();
         QString out;
         QElapsedTimer t;
         t.start();
