@@ -99,9 +99,9 @@ private slots:
         QVERIFY(confirmation->defaultNo);   // a careless Enter keeps the database
         QVERIFY(env->dialogs.texts("information").value(0).startsWith("Baza je vraćena iz sigurnosne kopije od " + today));
         QVERIFY(s.DataModule1->DB.isOpen());   // connected again
-        QCOMPARE(colours(s), 2);
         QVERIFY(customers->dataSet()->isActive());   // the open list shows the restored rows, without F5
         QCOMPARE(customers->dataSet()->recordCount(), 0);
+        QCOMPARE(colours(s), 2);
         QVERIFY(!QFile::exists(env->db.path() + db::kBeforeRestoreSuffix));
     }
 
