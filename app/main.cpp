@@ -56,6 +56,7 @@ int main(int argc, char** argv)
             while (read(g_signalPipe[0], drained, sizeof drained) > 0) {}
             windows.MainForm->close();
         });
+        windows.watchBackups();   // with the automatic backup below: its alert, from the start-up check on
         windows.MainForm->show();
         // The first attach (made while showing) loaded fbclient's engine, which put its own
         // handlers in for both signals; ours go back in so that the signal reaches us first.

@@ -114,7 +114,7 @@ Startup::Startup()
         w->setInsuranceEditor(FOsiguranjeUnos.get());
         w->setContractEditor(FUgovorUnos.get());
         w->setLastBackup([this]() -> std::optional<QDateTime> {
-            if (!DataModule1->DB.isOpen()) return std::nullopt;
+            if (!watchBackups_ || !DataModule1->DB.isOpen()) return std::nullopt;
             const db::ServiceLogin login = db::serviceLogin(DataModule1->DB);
             return lastVerifiedBackup(login.databaseName(), settingsBackupFolder(login));
         });

@@ -65,8 +65,12 @@ public:
     // The automatic daily backup: begun once the main window is shown and connected (its
     // progress in the status bar), finished or made at the close. Last: its thread ends first.
     std::unique_ptr<AutoBackup> AutoBackup1;
+    void watchBackups() { watchBackups_ = true; }   // "Upozorenja" warns of an old or missing backup
     void startAutoBackup();
     void finishAutoBackup();
+
+private:
+    bool watchBackups_ = false;
 };
 
 } // namespace kavor

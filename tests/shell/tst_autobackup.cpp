@@ -113,6 +113,7 @@ private slots:
     void alertForAnOldOrMissingBackup()
     {
         kavor::Startup s;
+        s.watchBackups();   // as the program does
         s.MainForm->show();
         QVERIFY(s.DataModule1->DB.isOpen());
         const QString name = db::serviceLogin(s.DataModule1->DB).databaseName();

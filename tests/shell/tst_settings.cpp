@@ -61,11 +61,12 @@ private slots:
         QCOMPARE(f.EVPrinter->currentIndex(), -1);   // no print setup yet
         QCOMPARE(f.EVPrinter->count(), 3);
         // the pages a user sees, in order; the other two are never shown
-        QCOMPARE(f.PageControl1->count(), 5);
+        QCOMPARE(f.PageControl1->count(), 6);   // the last: "Sigurnosne kopije" (backuppage.h)
         QCOMPARE(f.PageControl1->tabText(0), QStringLiteral("Podaci o tvrtki"));
         QCOMPARE(f.PageControl1->tabText(1), QStringLiteral("Ispis na pisač"));
         QCOMPARE(f.PageControl1->tabText(2), QStringLiteral("Pristup bazi"));
         QVERIFY(!f.PageControl1->isTabVisible(3) && !f.PageControl1->isTabVisible(4));
+        QCOMPARE(f.PageControl1->tabText(5), QStringLiteral("Sigurnosne kopije"));
         QVERIFY(!f.ListBox1->isVisible());
         QVERIFY(env->dialogs.shown.empty());
     }
