@@ -589,7 +589,13 @@ int main(int argc, char** argv)
         return usage();
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "Greška: %s\n", qPrintable(e.message()));
-        return db::cancelRequested() ? 130 : 1;
+        if (db::cancelRequested()) {
+            // Everything is cleaned up; an engine thread of a backup cut off may still wait to
+            // write its stream, which the library's exit would wait for: the tool ends here.
+            std::fflush(nullptr);
+            ::_exit(130);
+        }
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Greška: %s\n", e.what());
         return 1;

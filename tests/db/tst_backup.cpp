@@ -86,15 +86,14 @@ QByteArray bytesOf(const QString& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// `kavor-db restore` started, stopped by `sig` once its output shows `when` after the restore
-// proper began; its exit.
+// `kavor-db` started, stopped by `sig` once its output shows `when` after `begin`; its exit.
 struct Stopped { bool crashed; int code; QString out; };
-Stopped restoreStoppedAt(const QString& file, const QString& path, const QString& when, int sig)
+Stopped toolStoppedAt(const QStringList& args, const QString& begin, const QString& when, int sig)
 {
     QProcess p;
     p.setStandardInputFile(QProcess::nullDevice());
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(kTool, {QStringLiteral("restore"), file, path});
+    p.start(kTool, args);
     p.waitForStarted();
     QString out;
     QElapsedTimer t;
@@ -102,7 +101,7 @@ Stopped restoreStoppedAt(const QString& file, const QString& path, const QString
     while (t.elapsed() < 120000 && p.state() == QProcess::Running) {
         p.waitForReadyRead(20);
         out += QString::fromUtf8(p.readAll());
-        const qsizetype begun = out.indexOf(QStringLiteral("Vraćanje baze"));
+        const qsizetype begun = out.indexOf(begin);
         if (begun >= 0 && out.indexOf(when, begun) >= 0) {
             ::kill(pid_t(p.processId()), sig);
             break;
@@ -426,7 +425,7 @@ private slots:
                     QStringLiteral("delete from UGOVORI where IDUGOVORA = (select max(IDUGOVORA) from UGOVORI)")});
         const db::Census now = fullCensusOf(path);
 
-        const Stopped s = restoreStoppedAt(file, path, when, sig);
+        const Stopped s = toolStoppedAt({QStringLiteral("restore"), file, path}, QStringLiteral("Vraćanje baze"), when, sig);
         if (sig == SIGINT) {
             QVERIFY2(!s.crashed, qPrintable(s.out));
             QCOMPARE(s.code, 130);
@@ -445,6 +444,33 @@ private slots:
         QVERIFY2(r.code == 0, qPrintable(r.err + r.out));
         QVERIFY(!QFile::exists(path + db::kRestoringSuffix));
         QCOMPARE(censusOf(path).rows(QStringLiteral("BOJE")), now.rows(QStringLiteral("BOJE")) - 1);
+    }
+
+    // Ctrl+C while the backup streams or while it is being checked: the tool ends at once,
+    // leaving no file behind and the previous backup as it was.
+    void backupInterrupted_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("while copying") << "Boje";
+        QTest::newRow("while checking") << "Provjera: Boje";
+    }
+
+    void backupInterrupted()
+    {
+        QFETCH(QString, when);
+        const QString big = dir.filePath(QStringLiteral("velika.fdb"));
+        if (!QFile::exists(big)) QSKIP("needs the large database of restoreStoppedHalfWay");
+        const QString file = dir.filePath(QStringLiteral("prekinuta.fbk"));
+        QFile previous(file);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write("prethodna");
+        previous.close();
+        const Stopped s = toolStoppedAt({QStringLiteral("backup"), big, file}, QStringLiteral("Čitanje"), when, SIGINT);
+        QVERIFY2(!s.crashed && s.code == 130, qPrintable(s.out));
+        QVERIFY2(s.out.contains(QStringLiteral("Prekinuto")), qPrintable(s.out));
+        QCOMPARE(bytesOf(file), QByteArray("prethodna"));
+        QVERIFY(!QFile::exists(file + ".neispravna"));
+        QVERIFY(QDir(dir.path()).entryList({QStringLiteral("*.nova")}).isEmpty());
     }
 
     void digestsCatchChangedRows()
