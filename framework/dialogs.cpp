@@ -36,9 +36,9 @@ bool ScriptedDialogs::confirm(const QString& text, QWidget*)
 
 bool ScriptedDialogs::confirmDefaultNo(const QString& text, QWidget* parent)
 {
-    const bool answer = confirm(text, parent);
-    shown.back().defaultNo = true;
-    return answer;
+    const bool a = confirm(text, parent);
+    shown.back().kind = QStringLiteral("confirm-no");
+    return a;
 }
 
 void ScriptedDialogs::error(const QString& text, QWidget*) { shown.push_back({QStringLiteral("error"), text}); }

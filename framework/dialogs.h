@@ -21,7 +21,7 @@ public:
     virtual void message(const QString& text, MessageKind kind = MessageKind::Information, QWidget* parent = nullptr) = 0;
     // A confirmation with Yes and No; true for Yes.
     virtual bool confirm(const QString& text, QWidget* parent = nullptr) = 0;
-    // The same with "Ne" as the default answer, for a question whose "Da" cannot be undone.
+    // The same with No as the default button (Enter answers No): for a question whose Yes loses input.
     virtual bool confirmDefaultNo(const QString& text, QWidget* parent = nullptr) { return confirm(text, parent); }
     // The standard error box (database errors and everything that escapes a handler).
     virtual void error(const QString& text, QWidget* parent = nullptr) = 0;
@@ -54,7 +54,6 @@ public:
     struct Shown {
         QString kind;   // "information", "warning", "error", "plain", "confirm", "file", "picture", "save", "color", "login"
         QString text;   // the message, or the title / database name
-        bool defaultNo = false;   // a confirmation whose default answer is "Ne"
     };
     std::vector<Shown> shown;
     std::deque<bool> confirmAnswers;        // default: Yes
@@ -65,7 +64,7 @@ public:
 
     void message(const QString& text, MessageKind kind, QWidget*) override;
     bool confirm(const QString& text, QWidget*) override;
-    bool confirmDefaultNo(const QString& text, QWidget* parent) override;
+    bool confirmDefaultNo(const QString& text, QWidget*) override;   // recorded as "confirm-no"
     void error(const QString& text, QWidget*) override;
     QString openFile(const QString& title, const QString&, const QString&, QWidget*) override;
     QString openPicture(const QString& title, const QString&, const QString&, QWidget*) override;

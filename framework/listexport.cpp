@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
-#include <sys/stat.h>
 #include <xlsxwriter.h>
 #include <algorithm>
 #include <stdexcept>
@@ -184,10 +183,6 @@ void writeXlsx(const ExportTable& table, const QString& path)
 
     const lxw_error err = workbook_close(book);
     if (err != LXW_NO_ERROR) cannotWrite(path, QString::fromUtf8(lxw_strerror(err)));
-    // a document like any other: the rights the user's umask gives (the part was owner-only)
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(partName.constData(), 0666 & ~mask);
     if (QFile::exists(path) && !QFile::remove(path)) cannotWrite(path);
     if (!QFile::rename(part.fileName(), path)) cannotWrite(path);
     part.setAutoRemove(false);

@@ -31,14 +31,15 @@ static int usage()
                  "  kavor-db demo PUTANJA [KORISNIK [LOZINKA]]     nova baza s primjerom voznog parka, korisnika i ugovora\n"
                  "  kavor-db pdf PUTANJA IDUGOVORA DATOTEKA.pdf [KORISNIK [LOZINKA]]\n"
                  "                                                 ispis ugovora u PDF, s podacima tvrtke iz postavki sustava\n"
+                 "  kavor-db restore-kept POSLUŽITELJ:PUTANJA [KORISNIK]\n"
+                 "                                                 vraća dosadašnju bazu (PUTANJA.prije-vracanja na\n"
+                 "                                                 poslužitelju) nakon prekinutog vraćanja\n"
+                 "  (backup, restore i restore-kept: lozinka iz ISC_PASSWORD, inače iz postavki sustava,\n"
+                 "   inače je program traži bez ispisa; restore i u putanju bez baze)\n"
                  "  kavor-db backup PUTANJA DATOTEKA.fbk [KORISNIK [LOZINKA]]\n"
                  "                                                 sigurnosna kopija baze, odmah provjerena\n"
                  "  kavor-db restore DATOTEKA.fbk PUTANJA [KORISNIK [LOZINKA]]\n"
-                 "                                                 vraćanje baze iz sigurnosne kopije (i u novu putanju)\n"
-                 "  kavor-db restore-kept POSLUŽITELJ:PUTANJA [KORISNIK]\n"
-                 "                                                 vraća dosadašnju bazu (PUTANJA.prije-vracanja na poslužitelju)\n"
-                 "                                                 nakon prekinutog vraćanja\n"
-                 "Lozinka: ISC_PASSWORD, inače iz postavki sustava, inače je program traži (bez ispisa).\n");
+                 "                                                 vraćanje baze iz sigurnosne kopije\n");
     return 2;
 }
 
@@ -472,6 +473,7 @@ void printProgress(const QString& step, int percent)
 
 int backup(const QStringList& args)
 {
+    tools::installInterruptHandler();
     if (args.size() < 3) return usage();
     const db::ServiceLogin login = loginFor(args[1], args.value(3, QStringLiteral("SYSDBA")), args.value(4));
     const db::BackupReport r = db::backupDatabase(login, args[2], printProgress);
@@ -506,6 +508,7 @@ std::optional<db::Census> currentCensus(const db::ServiceLogin& login)
 
 int restore(const QStringList& args)
 {
+    tools::installInterruptHandler();
     if (args.size() < 3) return usage();
     const QString file = args[1];
     const db::ServiceLogin login = loginFor(args[2], args.value(3, QStringLiteral("SYSDBA")), args.value(4));
@@ -542,6 +545,7 @@ int restore(const QStringList& args)
 
 int restoreKept(const QStringList& args)
 {
+    tools::installInterruptHandler();
     const db::ServiceLogin login = loginFor(args[1], args.value(2, QStringLiteral("SYSDBA")), QString());
     if (login.host.isEmpty()) {
         std::fprintf(stderr, "restore-kept je za bazu na poslužitelju (POSLUŽITELJ:PUTANJA).\n");
@@ -582,7 +586,6 @@ int main(int argc, char** argv)
             return 0;
         }
         if (command == QLatin1String("pdf")) return pdf(args);
-        tools::installInterruptHandler();
         if (command == QLatin1String("backup")) return backup(args);
         if (command == QLatin1String("restore")) return restore(args);
         if (command == QLatin1String("restore-kept")) return restoreKept(args);

@@ -64,7 +64,7 @@ QStringList TFUpozorenja::alertsSql()
         QStringLiteral("where ugovori.datum_zavrsetka is null and ugovori.datum_ugovora + coalesce(ugovori.kol_dana, 0) < :danas"),
         // the database's last verified backup (none: no date), when too old
         QStringLiteral("union all"),
-        QStringLiteral("select 5, null, null, null, null, cast(:kopija_od as date), null, null"),
+        QStringLiteral("select 9, null, null, null, null, cast(:kopija_od as date), null, null"),
         QStringLiteral("from rdb$database where :kopija_stara = 1"),
         // the most urgent first
         QStringLiteral("order by 6, 1, 3"),

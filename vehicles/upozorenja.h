@@ -40,7 +40,7 @@ public:
     ~TFUpozorenja() override;
 
     // What a row is about (the column VRSTA).
-    enum Kind { Registration = 1, Insurance = 2, Service = 3, OverdueRental = 4, OldBackup = 5 };
+    enum Kind { Registration = 1, Insurance = 2, Service = 3, OverdueRental = 4, OldBackup = 9 };   // 9: clear of the kinds the fleet may add
     // How far ahead each kind is looked at, in days, and what counts as soon.
     static constexpr int kRegistrationDays = 30, kInsuranceDays = 30, kServiceDays = 14, kSoonDays = 7;
 

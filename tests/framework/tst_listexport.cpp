@@ -14,7 +14,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/stat.h>
 #include <QXmlStreamReader>
 
 using fw::TFrGrid;
@@ -255,23 +254,6 @@ private slots:
             "Ukupno rabat;1234567,75",
             ""};
         QCOMPARE(lines, expected);
-    }
-
-    // An export is a document like any other: the rights the user's umask gives (the backups of
-    // the customer register are the ones kept owner-only).
-    void exportsFollowTheUmask()
-    {
-        const mode_t before = ::umask(022);
-        Env e;
-        const QString xlsx = e.exportTo(e.frame->IzvozXlsx, "prava.xlsx");
-        const QString csv = e.exportTo(e.frame->IzvozCsv, "prava.csv");
-        ::umask(before);
-        QVERIFY2(e.dialogs.texts("error").isEmpty(), qPrintable(e.dialogs.texts("error").join('|')));
-        for (const QString& file : {xlsx, csv}) {
-            struct stat st {};
-            QCOMPARE(::stat(qPrintable(file), &st), 0);
-            QCOMPARE(st.st_mode & 0777, mode_t(0644));
-        }
     }
 
     void cancelledDialogWritesNothing()

@@ -89,14 +89,11 @@ private slots:
         env->dialogs.confirmAnswers.push_back(true);
         s.MainForm->ActionRestore->trigger();
         QVERIFY2(env->dialogs.texts("error").isEmpty(), qPrintable(env->dialogs.texts("error").join('|')));
-        const QStringList asked = env->dialogs.texts("confirm");
+        const QStringList asked = env->dialogs.texts("confirm-no");   // "Ne" is the default answer
         QCOMPARE(asked.size(), 1);
         const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
         QVERIFY2(asked[0].startsWith("Vratiti bazu iz sigurnosne kopije od " + today), qPrintable(asked[0]));
         QVERIFY2(asked[0].contains("Boje: 2 (sada 3)") && asked[0].contains("Korisnici: 0 (sada 1)"), qPrintable(asked[0]));
-        const auto confirmation = std::find_if(env->dialogs.shown.begin(), env->dialogs.shown.end(),
-                                               [](const auto& d) { return d.kind == "confirm"; });
-        QVERIFY(confirmation->defaultNo);   // a careless Enter keeps the database
         QVERIFY(env->dialogs.texts("information").value(0).startsWith("Baza je vraćena iz sigurnosne kopije od " + today));
         QVERIFY(s.DataModule1->DB.isOpen());   // connected again
         QVERIFY(customers->dataSet()->isActive());   // the open list shows the restored rows, without F5
@@ -137,7 +134,7 @@ private slots:
         env->dialogs.fileAnswers.push_back(file);
         env->dialogs.confirmAnswers.push_back(false);
         s.MainForm->ActionRestore->trigger();
-        QCOMPARE(env->dialogs.texts("confirm").size(), 1);
+        QCOMPARE(env->dialogs.texts("confirm-no").size(), 1);
         QVERIFY(s.DataModule1->DB.isOpen());
         QCOMPARE(colours(s), 3);
 
@@ -152,7 +149,7 @@ private slots:
         env->dialogs.clear();
         env->dialogs.fileAnswers.push_back(cut.fileName());
         s.MainForm->ActionRestore->trigger();
-        QVERIFY(env->dialogs.texts("confirm").isEmpty());
+        QVERIFY(env->dialogs.texts("confirm-no").isEmpty());
         const QStringList errors = env->dialogs.texts("error");
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].contains("nije ispravna ili nije potpuna") && errors[0].endsWith("Baza nije promijenjena."), qPrintable(errors[0]));
