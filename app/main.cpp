@@ -61,12 +61,15 @@ int main(int argc, char** argv)
             // box after it returns at once
             QCoreApplication::exit(0);
         });
+        windows.watchBackups();   // with the automatic backup below: its alert, from the start-up check on
         windows.MainForm->show();
         // The first attach (made while showing) loaded fbclient's engine, which put its own
         // handlers in for both signals; ours go back in so that the signal reaches us first.
         catchSignals();
+        windows.startAutoBackup();   // the day's backup, beside the work
         // a signal taken while showing has ended the program already
         result = ending ? 0 : app.exec();
+        windows.finishAutoBackup();  // waits for it, or makes it when none was made today
     }
     fw::installDialogs(nullptr);
     return result;

@@ -3,6 +3,7 @@
 #include "framework/guard.h"
 #include "app/aboutform.h"
 #include "app/application.h"
+#include "db/backup.h"
 #include "db/datamodule.h"
 #include "db/occupancy.h"
 #include "db/schema.h"
@@ -413,6 +414,7 @@ void TMainForm::ConnectDatabase()
             return fw::dialogs().login(name, user, password, this);
         });
         dm->DB.open();
+        db::refuseInterruptedRestore(dm->DB, db::serviceLogin(dm->DB));   // never a half-restored database
         QStringList notAdded;   // a database made by an earlier version gets what it lacks
         db::addMissingColumns(dm->DB, &notAdded);
         db::addMissingIndexes(dm->DB);
@@ -423,6 +425,10 @@ void TMainForm::ConnectDatabase()
                                                  "Pokrenite program jednom kao vlasnik baze (npr. SYSDBA).\n\n%2")
                                       .arg(dm->DB.loginUser(), notAdded.join(QLatin1Char('\n'))),
                                   this);
+    } catch (const db::InterruptedRestore& e) {
+        dm->DB.close();
+        statusFailed_ = true;   // the counters' failure would only repeat it
+        fw::dialogs().error(e.message(), this);
     } catch (...) {
         // the two lines, and below them why: the Croatian sentence and the server's own text
         fw::dialogs().message(startupFailureText(fw::errorText(std::current_exception())), fw::MessageKind::Error, this);

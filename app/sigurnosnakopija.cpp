@@ -1,11 +1,15 @@
 #include "app/sigurnosnakopija.h"
+#include "app/autobackup.h"
 #include "framework/dialogs.h"
+#include "framework/frgrid.h"
+#include "framework/guard.h"
 #include "settings/settingsstore.h"
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -79,11 +83,13 @@ void BackupDatabase(QWidget* parent, db::Connection& live)
                                                   [&](const QString& step, int percent) { window.progress(step, percent); });
     window.hide();
     if (!r.verified()) {
-        fw::dialogs().error(r.problem + QStringLiteral("\n\nKopija nije dobra: preimenovana je u %1.")
-                                            .arg(QDir::toNativeSeparators(file + QStringLiteral(".neispravna"))),
+        fw::dialogs().error(r.problem + QStringLiteral("\n\nKopija nije dobra: zapisana je kao %1, a %2 nije dirana.")
+                                            .arg(QDir::toNativeSeparators(file + QStringLiteral(".neispravna")),
+                                                 QDir::toNativeSeparators(file)),
                             parent);
         return;
     }
+    noteVerifiedBackup(db::serviceLogin(live).databaseName(), QDateTime::currentDateTime());
     fw::dialogs().information(QStringLiteral("Sigurnosna kopija je provjerena.\n\n%1\n\nDatoteka: %2")
                                   .arg(r.restored.describe(), QDir::toNativeSeparators(file)),
                               parent);
@@ -109,18 +115,32 @@ void RestoreDatabase(QWidget* parent, db::Connection& live, const std::function<
         return;
     }
     window.hide();
-    if (!fw::dialogs().confirm(QStringLiteral("Vratiti bazu iz sigurnosne kopije od %1?\n\nKopija sadrži:\n%2\n\n"
-                                              "Svi sadašnji podaci baze bit će zamijenjeni podacima iz kopije.")
-                                   .arg(shortDateTime(contents.made), contents.census.describe()),
-                               parent))
+    const db::Census now = db::readCensus(live);
+    if (!fw::dialogs().confirmDefaultNo(QStringLiteral("Vratiti bazu iz sigurnosne kopije od %1?\n\nKopija sadrži "
+                                                       "(u zagradi sadašnja baza):\n%2\n\n"
+                                                       "Svi sadašnji podaci baze bit će zamijenjeni podacima iz kopije.")
+                                            .arg(shortDateTime(contents.made), contents.census.describeBeside(now)),
+                                        parent))
         return;
+
+    // the lists open now, read again from the restored database once connected again
+    std::vector<QPointer<fw::TFrGrid>> lists;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* grid = qobject_cast<fw::TFrGrid*>(w); grid && grid->dataSet() && grid->dataSet()->isActive())
+            lists.emplace_back(grid);
 
     // the program's own connection ends first; then no other may use the database
     live.close();
     struct Reconnect {
         const std::function<void()>& f;
-        ~Reconnect() { if (f) f(); }
-    } reopen{reconnect};
+        std::vector<QPointer<fw::TFrGrid>>& lists;
+        ~Reconnect()
+        {
+            if (f) f();
+            for (const QPointer<fw::TFrGrid>& g : lists)
+                if (g) fw::guard([&] { g->RefreshList(); });
+        }
+    } reopen{reconnect, lists};
     if (const int others = db::otherAttachments(login); others > 0) {
         fw::dialogs().warning(QStringLiteral("Bazu koriste i druge veze (%1). Vraćanje je moguće tek kad svi drugi "
                                              "korisnici i radna mjesta izađu iz programa.\n\nBaza nije promijenjena.")
@@ -129,7 +149,7 @@ void RestoreDatabase(QWidget* parent, db::Connection& live, const std::function<
         return;
     }
     window.show();
-    db::restoreDatabase(login, file, [&](const QString& step, int percent) { window.progress(step, percent); });
+    db::restoreDatabase(login, file, [&](const QString& step, int percent) { window.progress(step, percent); }, &contents.census);
     window.hide();
     fw::dialogs().information(QStringLiteral("Baza je vraćena iz sigurnosne kopije od %1.").arg(shortDateTime(contents.made)),
                               parent);

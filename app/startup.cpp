@@ -1,5 +1,12 @@
 #include "app/startup.h"
 #include "vehicles/registracijeunos.h"
+#include "app/sigurnosnakopija.h"
+#include "framework/dialogs.h"
+#include "framework/guard.h"
+#include <QCoreApplication>
+#include <QLabel>
+#include <QThread>
+#include <QStatusBar>
 
 namespace kavor {
 
@@ -107,6 +114,11 @@ Startup::Startup()
         w->setInsuranceEditor(FOsiguranjeUnos.get());
         w->setContractEditor(FUgovorUnos.get());
         w->setLeadTimes([this] { return OptionForm->alertLeadTimes(); });   // as the settings dialog holds them
+        w->setLastBackup([this]() -> std::optional<QDateTime> {
+            if (!watchBackups_ || !DataModule1->DB.isOpen()) return std::nullopt;
+            const db::ServiceLogin login = db::serviceLogin(DataModule1->DB);
+            return lastVerifiedBackup(login.databaseName(), settingsBackupFolder(login));
+        });
         return w;
     });
     MainForm->attach(TMainForm::Opens::Alerts, [this] { FUpozorenja->showAlerts(); });
@@ -124,6 +136,56 @@ void Startup::showNonModal(QWidget* w)
     w->show();
     w->raise();
     w->activateWindow();
+}
+
+void Startup::startAutoBackup()
+{
+    if (!DataModule1->DB.isOpen()) return;
+    if (!AutoBackup1) AutoBackup1 = std::make_unique<AutoBackup>();
+    const db::ServiceLogin login = db::serviceLogin(DataModule1->DB);
+    auto* shown = new QLabel(MainForm->StatusBar1);
+    shown->setObjectName(QStringLiteral("LAutoKopija"));
+    QObject::connect(AutoBackup1.get(), &AutoBackup::progress, shown, [shown](const QString& step, int percent) {
+        shown->setText(QStringLiteral("Automatska sigurnosna kopija: %1 %")
+                           .arg(percent) + (step.isEmpty() ? QString() : QStringLiteral(" (") + step + QLatin1Char(')')));
+    });
+    QObject::connect(AutoBackup1.get(), &AutoBackup::finished, shown, [this, shown](bool verified, const QString& text) {
+        shown->setText(verified ? QStringLiteral("Automatska sigurnosna kopija je provjerena.")
+                                : QStringLiteral("Automatska sigurnosna kopija nije uspjela."));
+        if (!verified) fw::guard([&] { fw::dialogs().warning(text, MainForm.get()); });
+    });
+    if (AutoBackup1->startIfDue(login, settingsBackupFolder(login), settingsBackupKeep()))
+        MainForm->StatusBar1->addPermanentWidget(shown);
+    else
+        delete shown;
+}
+
+void Startup::finishAutoBackup()
+{
+    if (!DataModule1->DB.isOpen()) {
+        if (AutoBackup1) AutoBackup1->wait();
+        return;
+    }
+    if (!AutoBackup1) AutoBackup1 = std::make_unique<AutoBackup>();
+    const db::ServiceLogin login = db::serviceLogin(DataModule1->DB);
+    const QString folder = settingsBackupFolder(login);
+    if (!AutoBackup1->running() && !AutoBackup1->due(login, folder)) return;
+    QObject::disconnect(AutoBackup1.get(), &AutoBackup::finished, nullptr, nullptr);   // said below, once
+    TFSigurnosnaKopija window(MainForm.get());
+    window.setWindowTitle(QStringLiteral("Automatska sigurnosna kopija"));
+    window.show();
+    QObject::connect(AutoBackup1.get(), &AutoBackup::progress, &window, [&window](const QString& step, int percent) {
+        window.progress(step, percent);
+    });
+    while (AutoBackup1->running()) {   // the start's backup, still running: its progress shows here
+        QCoreApplication::processEvents();
+        QThread::msleep(50);
+    }
+    AutoBackup1->atClose(login, folder, settingsBackupKeep());
+    window.hide();
+    if (!AutoBackup1->lastProblem().isEmpty())
+        fw::dialogs().warning(QStringLiteral("Automatska sigurnosna kopija baze nije uspjela:\n%1").arg(AutoBackup1->lastProblem()),
+                              MainForm.get());
 }
 
 // Members go in reverse order: the later windows first, then the settings dialog, the data

@@ -4,6 +4,7 @@
 // (a menu action, a window that opens it). All are destroyed together when the program
 // ends, the later ones first.
 #include "app/aboutform.h"
+#include "app/autobackup.h"
 #include "app/mainform.h"
 #include "app/onfirstuse.h"
 #include "customers/korisnicipregled.h"
@@ -60,6 +61,16 @@ public:
     // Beyond the described windows, made after them:
     OnFirstUse<vehicles::TFUpozorenja> FUpozorenja;               // "Upozorenja" (Opens::Alerts, the start-up check)
     OnFirstUse<contracts::TFRaspored> FRaspored;                  // "Raspored vozila" (Opens::Timeline)
+
+    // The automatic daily backup: begun once the main window is shown and connected (its
+    // progress in the status bar), finished or made at the close. Last: its thread ends first.
+    std::unique_ptr<AutoBackup> AutoBackup1;
+    void watchBackups() { watchBackups_ = true; }   // "Upozorenja" warns of an old or missing backup
+    void startAutoBackup();
+    void finishAutoBackup();
+
+private:
+    bool watchBackups_ = false;
 };
 
 } // namespace kavor

@@ -9,10 +9,19 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QCryptographicHash>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Firebird;
 
@@ -31,6 +40,49 @@ QString shownName(const QString& table)
     for (const TableName& t : kTables)
         if (table == QLatin1String(t.table)) return QString::fromUtf8(t.shown);
     return table;
+}
+
+std::atomic<bool> g_cancel{false};
+
+DbError cancelledError() { return DbError(QStringLiteral("Prekinuto na zahtjev korisnika (Ctrl+C).")); }
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Whether two names lead to one file (through links and second names too).
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat sa {}, sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Writes what the system holds of a file (or a folder's entries) to the disk.
+void syncPath(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Renames `from` over `to` in one step (the old `to` stays whole until then).
+bool replaceFile(const QString& from, const QString& to)
+{
+    syncPath(from);
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return false;
+    syncPath(QFileInfo(to).absolutePath());
+    return true;
+}
+
+// A server on this machine sees the same files as this program.
+bool hostIsThisMachine(const QString& host)
+{
+    const QString name = host.section(QLatin1Char('/'), 0, 0).toLower();
+    char self[256] = {};
+    ::gethostname(self, sizeof self - 1);
+    return name == QLatin1String("localhost") || name.startsWith(QLatin1String("127.")) || name == QLatin1String("::1")
+           || name == QLatin1String("[::1]") || name == QString::fromLocal8Bit(self).toLower();
 }
 
 unsigned readU16(const unsigned char* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; }
@@ -189,30 +241,39 @@ std::optional<QString> restoredTable(const QString& line)
     return m.captured(1);
 }
 
-// Restores the backup stream from `in` into `database` of the service's engine.
+// Restores the backup stream from `in` into `database` of the service's engine. Ctrl+C ends
+// the stream early: the engine finishes with an incomplete restore, which the caller drops.
 void restoreFrom(Service& svc, QIODevice& in, const QString& database, bool replace,
                  const std::function<void(const QString& table)>& table)
 {
     svc.start(true, database, QStringLiteral("stdin"), replace, true);
     const std::vector<unsigned char> receive{isc_info_svc_line, isc_info_svc_stdin};
     uint32_t wanted = 0;
-    for (bool more = true; more;) {
-        std::vector<unsigned char> send = timeoutItem();
-        if (wanted > 0) {
-            const qint64 chunk = std::min<qint64>(wanted, 60000);
-            QByteArray data = in.read(chunk);
-            send.push_back(isc_info_svc_line);
-            send.push_back(static_cast<unsigned char>(data.size() & 0xFF));
-            send.push_back(static_cast<unsigned char>((data.size() >> 8) & 0xFF));
-            send.insert(send.end(), data.begin(), data.end());
-            wanted = 0;
+    bool cancelled = false;
+    try {
+        for (bool more = true; more;) {
+            std::vector<unsigned char> send = timeoutItem();
+            if (wanted > 0) {
+                cancelled = cancelled || g_cancel;
+                const qint64 chunk = std::min<qint64>(wanted, 60000);
+                QByteArray data = cancelled ? QByteArray() : in.read(chunk);
+                send.push_back(isc_info_svc_line);
+                send.push_back(static_cast<unsigned char>(data.size() & 0xFF));
+                send.push_back(static_cast<unsigned char>((data.size() >> 8) & 0xFF));
+                send.insert(send.end(), data.begin(), data.end());
+                wanted = 0;
+            }
+            send.push_back(isc_info_end);
+            more = walkAnswer(svc.query(send, receive), [&](const char* text, unsigned n) {
+                if (!table) return;
+                if (auto t = restoredTable(QString::fromUtf8(text, int(n)))) table(*t);
+            }, &wanted);
         }
-        send.push_back(isc_info_end);
-        more = walkAnswer(svc.query(send, receive), [&](const char* text, unsigned n) {
-            if (!table) return;
-            if (auto t = restoredTable(QString::fromUtf8(text, int(n)))) table(*t);
-        }, &wanted);
+    } catch (const DbError&) {
+        if (cancelled) throw cancelledError();
+        throw;
     }
+    if (cancelled) throw cancelledError();
 }
 
 // A connection of its own to the database of `login`.
@@ -254,21 +315,32 @@ const QString kInUse = QStringLiteral("Bazu koriste i druge veze (drugi korisnic
 
 // ------------------------------------------------------------------ census
 
-ServiceLogin serviceLogin(const Connection& c)
+ServiceLogin parseDatabaseName(const QString& name)
 {
     ServiceLogin l;
-    const QString name = c.databaseName();
-    // host:path, the host without a slash (a local path may hold a colon only after one)
+    l.path = name;
+    // a local path: absolute, a drive letter, or without a colon; otherwise host[/port]:path
     const qsizetype colon = name.indexOf(QLatin1Char(':'));
-    if (colon > 1 && !name.left(colon).contains(QLatin1Char('/')) && !name.left(colon).contains(QLatin1Char('\\'))) {
-        l.host = name.left(colon);
-        l.path = name.mid(colon + 1);
-    } else {
-        l.path = name;
-    }
+    if (colon <= 1 || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\'))) return l;
+    static const QRegularExpression host(QStringLiteral("^[A-Za-z0-9._\\-\\[\\]]+(/[A-Za-z0-9_\\-]+)?$"));
+    if (!host.match(name.left(colon)).hasMatch()) return l;
+    l.host = name.left(colon);
+    l.path = name.mid(colon + 1);
+    return l;
+}
+
+ServiceLogin serviceLogin(const Connection& c)
+{
+    ServiceLogin l = parseDatabaseName(c.databaseName());
     l.user = c.loginUser();
     l.password = c.loginPassword();
     return l;
+}
+
+QByteArray Census::digest(const QString& table) const
+{
+    for (const Digest& d : digests) if (d.name == table) return d.value;
+    return {};
 }
 
 int64_t Census::rows(const QString& table) const
@@ -290,7 +362,68 @@ QString Census::describe() const
     return lines.join(QLatin1Char('\n'));
 }
 
-Census readCensus(Connection& c)
+namespace {
+
+// The user tables and each one's order: its primary key, or all its columns when it has none.
+std::vector<std::pair<QString, QString>> tablesInKeyOrder(Connection& c, Transaction& t)
+{
+    std::vector<std::pair<QString, QString>> tables;
+    Statement s(&c, &t);
+    s.setSql(QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS "
+                            "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$VIEW_BLR is null order by 1"));
+    for (s.execQuery(); !s.eof(); s.next()) tables.emplace_back(s.column(0).toString(), QString());
+    s.close();
+    s.setSql(QStringLiteral("select trim(rc.RDB$RELATION_NAME), trim(seg.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS rc "
+                            "join RDB$INDEX_SEGMENTS seg on seg.RDB$INDEX_NAME = rc.RDB$INDEX_NAME "
+                            "where rc.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' order by 1, seg.RDB$FIELD_POSITION"));
+    for (s.execQuery(); !s.eof(); s.next())
+        for (auto& [table, order] : tables)
+            if (table == s.column(0).toString())
+                order += (order.isEmpty() ? QString() : QStringLiteral(",")) + QLatin1Char('"') + s.column(1).toString() + QLatin1Char('"');
+    s.close();
+    for (auto& [table, order] : tables) {
+        if (!order.isEmpty()) continue;
+        s.setSql(QStringLiteral("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = '%1'").arg(table));
+        s.execQuery();
+        QStringList all;
+        for (int i = 1; i <= s.column(0).toInt32(); ++i) all << QString::number(i);
+        s.close();
+        order = all.join(QLatin1Char(','));
+    }
+    return tables;
+}
+
+// The hash of a table's rows in key order: each value with its kind, so NULL, "" and 0 differ.
+QByteArray tableDigest(Connection& c, Transaction& t, const QString& table, const QString& order)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Statement s(&c, &t);
+    s.setSql(QStringLiteral("select * from \"%1\" order by %2").arg(table, order));
+    s.execQuery();
+    for (; !s.eof(); s.next()) {
+        for (int i = 0; i < s.columnCount(); ++i) {
+            const Value v = s.column(i);
+            const QByteArray text = v.toString().toUtf8();
+            hash.addData(QByteArray::number(int(v.kind())) + ':' + QByteArray::number(text.size()) + ':');
+            hash.addData(text);
+        }
+        hash.addData(QByteArrayView("\n"));
+    }
+    s.close();
+    return hash.result();
+}
+
+} // namespace
+
+QString Census::describeBeside(const Census& now) const
+{
+    QStringList lines;
+    for (const Count& c : tables)
+        lines << QStringLiteral("%1: %2 (sada %3)").arg(shownName(c.name), number(c.value), number(now.rows(c.name)));
+    return lines.join(QLatin1Char('\n'));
+}
+
+Census readCensus(Connection& c, bool withDigests)
 {
     Transaction t(&c);
     t.setReadOnlySnapshot(true);
@@ -305,6 +438,9 @@ Census readCensus(Connection& c)
     for (const TableName& tn : kTables) census.tables.push_back({QLatin1String(tn.table), s.column(column++).toInt()});
     for (const char* g : kGenerators) census.generators.push_back({QLatin1String(g), s.column(column++).toInt()});
     s.close();
+    if (withDigests)
+        for (const auto& [table, order] : tablesInKeyOrder(c, t))
+            census.digests.push_back({table, tableDigest(c, t, table, order)});
     t.commit();
     return census;
 }
@@ -328,23 +464,56 @@ QString compareCensus(const Census& atStart, const Census& afterStart, const Cen
         const int64_t got = restored.generator(g.name);
         if (got < g.value) problems << QStringLiteral("%1: u bazi %2, u kopiji %3").arg(g.name, number(g.value), number(got));
     }
+    // The rows themselves: a table that nobody changed while the backup started holds in the
+    // copy exactly what it held in the database.
+    for (const Census::Digest& d : atStart.digests) {
+        if (afterStart.digest(d.name) != d.value) continue;   // written meanwhile: the counts above hold
+        if (restored.digest(d.name) != d.value)
+            problems << QStringLiteral("%1: sadržaj kopije razlikuje se od sadržaja baze").arg(shownName(d.name));
+    }
     if (problems.isEmpty()) return QString();
     return QStringLiteral("Sigurnosna kopija nije prošla provjeru: kopija se razlikuje od baze.\n") + problems.join(QLatin1Char('\n'));
 }
 
+namespace {
+
+// A backup must never land on the database: refused before anything is written.
+void refuseDatabaseAsBackup(const ServiceLogin& login, const QString& file)
+{
+    if (!login.host.isEmpty() && !hostIsThisMachine(login.host)) return;
+    for (const QString& suffix : {QString(), kBeforeRestoreSuffix, kRestoringSuffix}) {
+        const QString db = login.path + suffix;
+        if (QFile::exists(db) && QFile::exists(file) ? sameFile(db, file)
+                                                     : QFileInfo(db).absoluteFilePath() == QFileInfo(file).absoluteFilePath())
+            throw DbError(QStringLiteral("Sigurnosna kopija ne može se zapisati u %1: to je %2. Odaberite drugu datoteku.\n"
+                                         "Ništa nije zapisano.")
+                              .arg(native(file), suffix.isEmpty() ? QStringLiteral("sama baza podataka")
+                                                                  : QStringLiteral("sačuvana kopija baze")));
+    }
+}
+
+} // namespace
+
 BackupReport backupDatabase(const ServiceLogin& login, const QString& file, const BackupProgress& progress)
 {
     auto report = [&](const QString& step, int percent) { if (progress) progress(step, percent); };
+    refuseDatabaseAsBackup(login, file);
     BackupReport result;
     report(QStringLiteral("Čitanje stanja baze"), 0);
     std::unique_ptr<Connection> live = attach(login);
-    result.live = readCensus(*live);
+    refuseInterruptedRestore(*live, login);
+    result.live = readCensus(*live, true);
     Census afterStart = result.live;
 
+    // written beside the file, readable by its owner only (it holds the customer register)
+    const QString target = QFileInfo(file).absoluteFilePath();
+    QTemporaryFile out(target + QStringLiteral(".XXXXXX.nova"));
+    auto cannotWrite = [&] {
+        return DbError(QStringLiteral("Datoteka %1 se ne može zapisati: %2").arg(native(file), out.errorString()));
+    };
+    if (!out.open()) throw cannotWrite();
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     {
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly))
-            throw DbError(QStringLiteral("Datoteka %1 se ne može zapisati: %2").arg(QDir::toNativeSeparators(file), out.errorString()));
         Service svc(login);
         svc.start(false, login.path, QStringLiteral("stdout"), false, false);
         std::vector<unsigned char> send = timeoutItem();
@@ -353,38 +522,40 @@ BackupReport backupDatabase(const ServiceLogin& login, const QString& file, cons
         TableWatch watch;
         bool flowing = false;
         auto write = [&](const char* data, unsigned n) {
-            if (out.write(data, n) != qint64(n))
-                throw DbError(QStringLiteral("Datoteka %1 se ne može zapisati: %2").arg(QDir::toNativeSeparators(file), out.errorString()));
+            if (g_cancel) throw cancelledError();
+            if (out.write(data, n) != qint64(n)) throw cannotWrite();
             for (const QString& t : watch.feed(data, n))
                 report(shownName(t), 5 + 60 * (watch.seen() - 1) / int(std::size(kTables)));
             if (!flowing) {
                 flowing = true;
-                afterStart = readCensus(*live);
+                afterStart = readCensus(*live, true);
             }
         };
         while (walkAnswer(svc.query(send, receive), write)) {
+            if (g_cancel) throw cancelledError();
         }
-        if (!out.commit())
-            throw DbError(QStringLiteral("Datoteka %1 se ne može zapisati: %2").arg(QDir::toNativeSeparators(file), out.errorString()));
+        if (!out.flush() || ::fsync(out.handle()) != 0) throw cannotWrite();
+        out.close();
     }
     live->close();
 
     try {
         report(QStringLiteral("Provjera kopije"), 70);
-        const BackupContents contents = inspectBackup(file, [&](const QString& step, int percent) {
+        const BackupContents contents = inspectBackup(out.fileName(), [&](const QString& step, int percent) {
             report(QStringLiteral("Provjera: ") + step, 70 + percent * 30 / 100);
         });
         result.restored = contents.census;
         result.problem = compareCensus(result.live, afterStart, result.restored);
     } catch (const DbError& e) {
+        if (g_cancel) throw;
         result.problem = e.message();
     }
-    if (!result.verified()) {
-        // never left under its name as if it were good
-        const QString bad = file + QStringLiteral(".neispravna");
-        QFile::remove(bad);
-        QFile::rename(file, bad);
-    }
+    // Only a verified backup takes the file's name; one that failed lies beside it, never
+    // under its name as if it were good, and the previous backup stays as it was.
+    const QString name = result.verified() ? target : target + QStringLiteral(".neispravna");
+    if (!replaceFile(out.fileName(), name))
+        throw DbError(QStringLiteral("Datoteka %1 se ne može zapisati: %2").arg(native(name), QString::fromLocal8Bit(std::strerror(errno))));
+    out.setAutoRemove(false);
     report(QString(), 100);
     return result;
 }
@@ -411,7 +582,7 @@ BackupContents inspectBackup(const QString& file, const BackupProgress& progress
                           .arg(QDir::toNativeSeparators(file), e.message()));
     }
     std::unique_ptr<Connection> restored = attach(localLogin(target));
-    contents.census = readCensus(*restored);
+    contents.census = readCensus(*restored, true);
     restored->close();
     return contents;
 }
@@ -433,64 +604,159 @@ int otherAttachments(const ServiceLogin& login)
     return others;
 }
 
-void restoreDatabase(const ServiceLogin& login, const QString& file, const BackupProgress& progress)
-{
-    auto report = [&](const QString& step, int percent) { if (progress) progress(step, percent); };
-    const QString kept = login.path + kBeforeRestoreSuffix;
-    const bool local = login.host.isEmpty();
+namespace {
 
-    // the old database, kept beside it until the restore succeeded
-    report(QStringLiteral("Čuvanje dosadašnje baze"), 0);
-    if (local) {
-        if (QFile::exists(kept) && !QFile::remove(kept))
-            throw DbError(QStringLiteral("Datoteka %1 se ne može zamijeniti.").arg(QDir::toNativeSeparators(kept)));
-        if (QFile::exists(login.path) && !QFile::copy(login.path, kept))
-            throw DbError(QStringLiteral("Dosadašnja baza ne može se sačuvati u %1.").arg(QDir::toNativeSeparators(kept)));
-    } else {
+// The restored database against what the checked backup holds: empty when the same.
+QString differsFrom(const Census* expected, const ServiceLogin& login)
+{
+    if (!expected) return QString();
+    std::unique_ptr<Connection> c = attach(login);
+    const Census got = readCensus(*c, true);
+    c->close();
+    return compareCensus(*expected, *expected, got);
+}
+
+bool databaseMissing(const ServiceLogin& login)
+{
+    if (login.host.isEmpty()) return !QFile::exists(login.path);
+    try {
+        attach(login)->close();
+        return false;
+    } catch (const DbError& e) {
+        if (e.hasCode(isc_io_error)) return true;
+        throw;
+    }
+}
+
+// Local: into a new file beside the database, verified, then renamed over it in one step.
+void restoreLocal(const ServiceLogin& login, const QString& file, const BackupProgress& report, const Census* expected)
+{
+    const bool exists = QFile::exists(login.path);
+    if (exists && otherAttachments(login) > 0) throw DbError(kInUse);
+    if (!exists && !QDir().mkpath(QFileInfo(login.path).absolutePath()))
+        throw DbError(QStringLiteral("Mapa za bazu %1 ne može se stvoriti.").arg(native(login.path)));
+    const QString fresh = login.path + kRestoringSuffix;
+    QFile::remove(fresh);   // what a restore cut off earlier left
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("Sigurnosna kopija %1 se ne može pročitati: %2").arg(native(file), in.errorString()));
+    const QString unchanged = exists ? QStringLiteral("Baza je ostala kakva je bila.") : QStringLiteral("Baza nije stvorena.");
+    try {
+        {
+            Service svc(localLogin(fresh));
+            int seen = 0;
+            restoreFrom(svc, in, fresh, false, [&](const QString& table) {
+                ++seen;
+                report(shownName(table), 5 + 85 * (seen - 1) / int(std::size(kTables)));
+            });
+        }
+        report(QStringLiteral("Provjera vraćene baze"), 92);
+        if (const QString diff = differsFrom(expected, localLogin(fresh)); !diff.isEmpty()) throw DbError(diff);
+        if (exists) QFile::setPermissions(fresh, QFile::permissions(login.path));
+        if (g_cancel) throw cancelledError();
+        if (!replaceFile(fresh, login.path))
+            throw DbError(QStringLiteral("%1 se ne može preimenovati u %2: %3")
+                              .arg(native(fresh), native(login.path), QString::fromLocal8Bit(std::strerror(errno))));
+    } catch (const DbError& e) {
+        QFile::remove(fresh);
+        throw DbError(QStringLiteral("Vraćanje iz sigurnosne kopije nije uspjelo:\n%1\n%2").arg(e.message(), unchanged));
+    }
+}
+
+// On a server: the old database kept as a backup on the server, then replaced in place.
+void restoreOnServer(const ServiceLogin& login, const QString& file, const BackupProgress& report, const Census* expected)
+{
+    const QString kept = login.path + kBeforeRestoreSuffix;
+    const bool missing = databaseMissing(login);
+    if (!missing) {
+        // a database shut down by a restore cut off earlier: its kept copy is the real data
+        std::unique_ptr<Connection> c = attach(login);
+        refuseInterruptedRestore(*c, login);
+        c->close();
+        report(QStringLiteral("Čuvanje dosadašnje baze"), 0);
         Service svc(login);
         svc.start(false, login.path, kept, false, false);
         readLines(svc, {});
     }
-
+    if (g_cancel) throw cancelledError();
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("Sigurnosna kopija %1 se ne može pročitati: %2").arg(QDir::toNativeSeparators(file), in.errorString()));
+        throw DbError(QStringLiteral("Sigurnosna kopija %1 se ne može pročitati: %2").arg(native(file), in.errorString()));
     try {
-        Service svc(login);
-        int seen = 0;
-        restoreFrom(svc, in, login.path, true, [&](const QString& table) {
-            ++seen;
-            report(shownName(table), 10 + 90 * (seen - 1) / int(std::size(kTables)));
-        });
+        {
+            Service svc(login);
+            int seen = 0;
+            restoreFrom(svc, in, login.path, !missing, [&](const QString& table) {
+                ++seen;
+                report(shownName(table), 10 + 80 * (seen - 1) / int(std::size(kTables)));
+            });
+        }
+        report(QStringLiteral("Provjera vraćene baze"), 92);
+        if (const QString diff = differsFrom(expected, login); !diff.isEmpty()) throw DbError(diff);
     } catch (const DbError& e) {
         // In use by another connection: the engine did not touch it.
-        if (e.hasCode(isc_gbak_db_in_use)) {
-            if (local) QFile::remove(kept);
-            throw DbError(kInUse + QStringLiteral("\n") + e.message());
-        }
+        if (e.hasCode(isc_gbak_db_in_use)) throw DbError(kInUse + QStringLiteral("\n") + e.message());
+        if (missing) throw DbError(QStringLiteral("Vraćanje iz sigurnosne kopije nije uspjelo:\n%1").arg(e.message()));
         // Otherwise put the old database back.
         QString back;
         try {
-            if (local) {
-                if (QFile::exists(kept)) {
-                    QFile::remove(login.path);
-                    if (!QFile::copy(kept, login.path)) throw DbError(QStringLiteral("kopiranje nije uspjelo"));
-                    QFile::remove(kept);
-                }
-            } else {
-                Service svc(login);
-                svc.start(true, login.path, kept, true, false);
-                readLines(svc, {});
-            }
+            restoreKeptCopy(login);
             back = QStringLiteral("Baza je ostala kakva je bila.");
         } catch (const DbError& again) {
-            back = QStringLiteral("Dosadašnja baza nije se mogla vratiti (%1); sačuvana je u %2.")
-                       .arg(again.message(), QDir::toNativeSeparators(kept));
+            back = QStringLiteral("Dosadašnja baza nije se mogla vratiti (%1); sačuvana je na poslužitelju u %2. "
+                                  "Vratite je naredbom:\n    %3")
+                       .arg(again.message(), native(kept), restoreKeptCommand(login));
         }
         throw DbError(QStringLiteral("Vraćanje iz sigurnosne kopije nije uspjelo:\n%1\n%2").arg(e.message(), back));
     }
-    if (local) QFile::remove(kept);
+}
+
+} // namespace
+
+void restoreDatabase(const ServiceLogin& login, const QString& file, const BackupProgress& progress, const Census* expected)
+{
+    auto report = [&](const QString& step, int percent) { if (progress) progress(step, percent); };
+    if (login.host.isEmpty()) restoreLocal(login, file, report, expected);
+    else restoreOnServer(login, file, report, expected);
     report(QString(), 100);
 }
+
+QString restoreKeptCommand(const ServiceLogin& login)
+{
+    return QStringLiteral("kavor-db restore-kept ") + login.databaseName();
+}
+
+void refuseInterruptedRestore(Connection& c, const ServiceLogin& login)
+{
+    Transaction t(&c);
+    Statement s(&c, &t);
+    s.setSql(QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE"));
+    s.execQuery();
+    const int mode = s.column(0).toInt32();
+    s.close();
+    t.commit();
+    if (mode == 0) return;
+    if (login.host.isEmpty())
+        throw InterruptedRestore(QStringLiteral("Baza %1 je isključena (shutdown) i program s njom ne radi. "
+                                                "Uključite je (gfix -online) ili je vratite iz sigurnosne kopije.")
+                                     .arg(native(login.path)));
+    throw InterruptedRestore(
+        QStringLiteral("Baza %1 je isključena (shutdown): vraćanje iz sigurnosne kopije prekinuto je prije kraja, pa baza "
+                       "nije cjelovita i program s njom ne radi.\n\nDosadašnja baza sačuvana je na poslužitelju u %2.\n"
+                       "Vratite je naredbom:\n    %3\n\nili ponovite vraćanje iz sigurnosne kopije naredbom kavor-db restore.")
+            .arg(login.databaseName(), native(login.path + kBeforeRestoreSuffix), restoreKeptCommand(login)));
+}
+
+void restoreKeptCopy(const ServiceLogin& login, const BackupProgress& progress)
+{
+    if (progress) progress(QStringLiteral("Vraćanje dosadašnje baze"), 0);
+    Service svc(login);
+    svc.start(true, login.path, login.path + kBeforeRestoreSuffix, true, false);
+    readLines(svc, {});
+    if (progress) progress(QString(), 100);
+}
+
+void requestCancel() { g_cancel = true; }
+bool cancelRequested() { return g_cancel; }
 
 } // namespace db

@@ -1,4 +1,5 @@
 #include "settings/optionform.h"
+#include "settings/backuppage.h"
 #include "framework/guard.h"
 #include "framework/dialogs.h"
 #include "settings/settingsstore.h"
@@ -245,6 +246,8 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent)
     PageControl1->setTabVisible(4, false);
     UvjetiNajmaPage = new TUvjetiNajma;
     PageControl1->addTab(UvjetiNajmaPage, QStringLiteral("Uvjeti najma"));
+    KopijePage = new TBackupPage;
+    PageControl1->addTab(KopijePage, QStringLiteral("Sigurnosne kopije"));
     PageControl1->setCurrentIndex(0);
 
     // --- bottom strip
@@ -378,6 +381,7 @@ void TOptionForm::LoadSettings()
     text(QStringLiteral("Server"), Server, QString());
     text(QStringLiteral("MainNaslov"), MainNaslov, kDefaultCompany);
     StartCheck->setChecked(s->contains(QStringLiteral("StartCheck")) && s->value(QStringLiteral("StartCheck")).toInt() != 0);
+    KopijePage->load(*s);
     s->endGroup();
     const AlertLeadTimes leads = storedAlertLeadTimes();
     RokRegistracije->setValue(leads.registrationDays);
@@ -412,6 +416,7 @@ void TOptionForm::SaveSettings()
     s->setValue(QStringLiteral("UpozorenjeServis"), RokServisa->value());
     s->setValue(QStringLiteral("UpozorenjeServisKm"), RokServisaKm->value());
     s->setValue(QStringLiteral("UpozorenjePovrat"), RokPovrata->value());
+    KopijePage->save(*s);
     s->endGroup();
     UvjetiNajmaPage->save(*s);
     if (!flush(*s)) storeFailed();

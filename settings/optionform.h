@@ -14,6 +14,7 @@ class QListWidget;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+namespace settings { class TBackupPage; }
 
 namespace settings {
 
@@ -65,6 +66,7 @@ public:
     QPushButton* Button7;
     QPushButton* Button1;
     QTabWidget* PageControl1;
+    TBackupPage* KopijePage = nullptr;   // "Sigurnosne kopije" (backuppage.h)
 
     void LoadSettings();
     void SaveSettings();

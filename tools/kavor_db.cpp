@@ -10,6 +10,7 @@
 #include "db/datamodule.h"
 #include "db/schema.h"
 #include "vehicles/upozorenjaredovi.h"
+#include "tools/password.h"
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
+#include <QFile>
 #include <random>
 #include <unistd.h>
 
@@ -37,6 +40,11 @@ static int usage()
                  "  kavor-db free PUTANJA DATUM DANA [KORISNIK [LOZINKA]]\n"
                  "                                                 vozila slobodna za najam od DATUMA (GGGG-MM-DD) za DANA dana:\n"
                  "                                                 po retku IDVOZILA, registracija, marka i tip (odvojeni tabulatorom)\n"
+                 "  kavor-db restore-kept POSLUŽITELJ:PUTANJA [KORISNIK]\n"
+                 "                                                 vraća dosadašnju bazu (PUTANJA.prije-vracanja na\n"
+                 "                                                 poslužitelju) nakon prekinutog vraćanja\n"
+                 "  (backup, restore i restore-kept: lozinka iz ISC_PASSWORD, inače iz postavki sustava,\n"
+                 "   inače je program traži bez ispisa; restore i u putanju bez baze)\n"
                  "  kavor-db backup PUTANJA DATOTEKA.fbk [KORISNIK [LOZINKA]]\n"
                  "                                                 sigurnosna kopija baze, odmah provjerena\n"
                  "  kavor-db restore DATOTEKA.fbk PUTANJA [KORISNIK [LOZINKA]]\n"
@@ -546,11 +554,12 @@ int alerts(const QString& path, const QString& user, const QString& password)
 
 // ------------------------------------------------------------------ backup and restore
 
-db::ServiceLogin loginFor(const QString& path, const QString& user, const QString& password)
+db::ServiceLogin loginFor(const QString& path, const QString& user, const QString& given)
 {
-    db::Connection c;
-    db::applyTarget(c, db::connectionTarget({QString(), path, true, false, user, password}));
-    return db::serviceLogin(c);
+    db::ServiceLogin login = db::parseDatabaseName(path);
+    login.user = user;
+    login.password = tools::toolPassword(user, given, !login.host.isEmpty());
+    return login;
 }
 
 void printProgress(const QString& step, int percent)
@@ -561,19 +570,42 @@ void printProgress(const QString& step, int percent)
 
 int backup(const QStringList& args)
 {
+    tools::installInterruptHandler();
     if (args.size() < 3) return usage();
     const db::ServiceLogin login = loginFor(args[1], args.value(3, QStringLiteral("SYSDBA")), args.value(4));
     const db::BackupReport r = db::backupDatabase(login, args[2], printProgress);
     if (!r.verified()) {
-        std::fprintf(stderr, "%s\nKopija je preimenovana u %s.neispravna.\n", qPrintable(r.problem), qPrintable(args[2]));
+        std::fprintf(stderr, "%s\nNeprovjerena kopija zapisana je u %s.neispravna; %s nije dirana.\n", qPrintable(r.problem),
+                     qPrintable(args[2]), qPrintable(args[2]));
         return 1;
     }
     std::printf("Sigurnosna kopija je provjerena.\n%s\n", qPrintable(r.restored.describe()));
     return 0;
 }
 
+// The census of the database now, when it exists (the restore's question shows both).
+std::optional<db::Census> currentCensus(const db::ServiceLogin& login)
+{
+    if (login.host.isEmpty() && !QFile::exists(login.path)) return std::nullopt;
+    db::Connection c;
+    c.setDatabaseName(login.databaseName());
+    c.params() << QStringLiteral("lc_ctype=NONE") << QStringLiteral("user_name=") + login.user;
+    if (!login.password.isEmpty()) c.params() << QStringLiteral("password=") + login.password;
+    try {
+        c.open();
+    } catch (const db::DbError& e) {
+        if (!login.host.isEmpty() && e.hasCode(335544344L)) return std::nullopt;   // isc_io_error: no database there
+        throw;
+    }
+    db::refuseInterruptedRestore(c, login);
+    db::Census census = db::readCensus(c);
+    c.close();
+    return census;
+}
+
 int restore(const QStringList& args)
 {
+    tools::installInterruptHandler();
     if (args.size() < 3) return usage();
     const QString file = args[1];
     const db::ServiceLogin login = loginFor(args[2], args.value(3, QStringLiteral("SYSDBA")), args.value(4));
@@ -582,13 +614,19 @@ int restore(const QStringList& args)
     std::printf("Kopija od %s:\n%s\n",
                 contents.made.isValid() ? qPrintable(QLocale().toString(contents.made, QLocale::ShortFormat)) : "nepoznatog datuma",
                 qPrintable(contents.census.describe()));
-    if (const int others = db::otherAttachments(login); others > 0) {
-        std::fprintf(stderr, "Bazu %s koriste i druge veze (%d). Vraćanje je moguće tek kad svi drugi izađu iz programa.\n",
-                     qPrintable(login.databaseName()), others);
-        return 1;
+    const std::optional<db::Census> now = currentCensus(login);
+    if (now) {
+        std::printf("Sadašnja baza %s:\n%s\n", qPrintable(login.databaseName()), qPrintable(now->describe()));
+        if (const int others = db::otherAttachments(login); others > 0) {
+            std::fprintf(stderr, "Bazu %s koriste i druge veze (%d). Vraćanje je moguće tek kad svi drugi izađu iz programa.\n",
+                         qPrintable(login.databaseName()), others);
+            return 1;
+        }
+    } else {
+        std::printf("Baza %s ne postoji: bit će stvorena iz kopije.\n", qPrintable(login.databaseName()));
     }
-    if (isatty(0)) {
-        std::printf("Zamijeniti bazu %s ovom kopijom? (da/ne) ", qPrintable(login.databaseName()));
+    if (isatty(0) && now) {
+        std::printf("Zamijeniti bazu %s ovom kopijom? (da/NE) ", qPrintable(login.databaseName()));
         std::fflush(stdout);
         char answer[16] = {};
         if (!std::fgets(answer, sizeof answer, stdin) || QString::fromUtf8(answer).trimmed().toLower() != QLatin1String("da")) {
@@ -596,8 +634,23 @@ int restore(const QStringList& args)
             return 1;
         }
     }
-    db::restoreDatabase(login, file, printProgress);
+    std::printf("Vraćanje baze %s ...\n", qPrintable(login.databaseName()));
+    db::restoreDatabase(login, file, printProgress, &contents.census);
     std::printf("Baza %s je vraćena iz sigurnosne kopije.\n", qPrintable(login.databaseName()));
+    return 0;
+}
+
+int restoreKept(const QStringList& args)
+{
+    tools::installInterruptHandler();
+    const db::ServiceLogin login = loginFor(args[1], args.value(2, QStringLiteral("SYSDBA")), QString());
+    if (login.host.isEmpty()) {
+        std::fprintf(stderr, "restore-kept je za bazu na poslužitelju (POSLUŽITELJ:PUTANJA).\n");
+        return 2;
+    }
+    db::restoreKeptCopy(login, printProgress);
+    std::printf("Dosadašnja baza %s vraćena je iz %s%s.\n", qPrintable(login.databaseName()), qPrintable(login.path),
+                qPrintable(db::kBeforeRestoreSuffix));
     return 0;
 }
 
@@ -636,9 +689,16 @@ int main(int argc, char** argv)
         if (command == QLatin1String("backup")) return backup(args);
         if (command == QLatin1String("restore")) return restore(args);
         if (command == QLatin1String("alerts")) return alerts(path, user, password);
+        if (command == QLatin1String("restore-kept")) return restoreKept(args);
         return usage();
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "Greška: %s\n", qPrintable(e.message()));
+        if (db::cancelRequested()) {
+            // Everything is cleaned up; an engine thread of a backup cut off may still wait to
+            // write its stream, which the library's exit would wait for: the tool ends here.
+            std::fflush(nullptr);
+            ::_exit(130);
+        }
         return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Greška: %s\n", e.what());

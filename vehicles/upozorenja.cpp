@@ -118,6 +118,10 @@ std::vector<QStringList> TFUpozorenja::kindsSql()
          QStringLiteral("    (select max(o.km) from ocitanja o where o.idvozila = vozni_park.idvozila) as km_zadnje"),
          QStringLiteral("  from vozni_park where aktivno = 'DA' and servis_km > 0) servis_po_km"),
          QStringLiteral("where km_zadnje >= km_servis + servis_km - :km_servisa")},
+        // the database's last verified backup (none: no date), when too old; the running program
+        // sets it (the command does not know the workstation's backups)
+        {QStringLiteral("select 10, null, null, null, null, cast(:kopija_od as date), null, null, null"),
+         QStringLiteral("from rdb$database where :kopija_stara = 1")},
     };
 }
 
@@ -170,6 +174,7 @@ QString TFUpozorenja::whatText(int kind, int n, const QString& contractNumber)
         return QStringLiteral("Preklapanje: ugovori ") + contractNumber.trimmed() + QStringLiteral(" drže isto vozilo");
     case ServiceByKm:
         return n <= 0 ? QStringLiteral("Servis po kilometraži je prošao") : QStringLiteral("Servis po kilometraži je na redu");
+    case OldBackup: return QStringLiteral("Zadnja provjerena sigurnosna kopija baze je stara");
     }
     return QString();
 }
@@ -191,6 +196,13 @@ TFUpozorenja::RowText TFUpozorenja::describe(int kind, const QDate& date, const 
         t.when = left > 0 ? QStringLiteral("za ") + QLocale().toString(left) + QStringLiteral(" km")
                           : QStringLiteral("prekoračen ") + QLocale().toString(-left) + QStringLiteral(" km");
         t.colour = rowColour(left > 0 ? 0 : -1);
+        return t;
+    }
+    if (kind == OldBackup && !date.isValid()) {
+        t.days = -1;
+        t.what = QStringLiteral("Nema provjerene sigurnosne kopije baze");
+        t.when = QStringLiteral("nikad");
+        t.colour = rowColour(-1);
         return t;
     }
     if (!date.isValid()) {   // never registered or insured: it must not be rented now
@@ -312,6 +324,10 @@ void TFUpozorenja::RefreshAlerts()
     if (db::Transaction* t = IBQueryUpozorenja.transaction(); t && !t->isActive()) t->start();
     IBQueryUpozorenja.close();
     setParams(IBQueryUpozorenja.params(), readFor_, leadTimes_ ? leadTimes_() : settings::storedAlertLeadTimes());
+    const std::optional<QDateTime> backup = lastBackup_ ? lastBackup_() : std::nullopt;
+    const bool old = backup && (!backup->isValid() || backup->secsTo(QDateTime::currentDateTime()) > 2 * 24 * 3600);
+    IBQueryUpozorenja.setParam(QStringLiteral("kopija_od"), old && backup->isValid() ? db::Value(backup->date()) : db::Value());
+    IBQueryUpozorenja.setParam(QStringLiteral("kopija_stara"), old ? 1 : 0);
     IBQueryUpozorenja.open();
 }
 

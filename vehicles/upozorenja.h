@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <vector>
+#include <QDateTime>
 
 class QFrame;
 class QLabel;
@@ -47,7 +48,7 @@ public:
     // What a row is about (the column VRSTA).
     enum Kind {
         Registration = 1, Insurance = 2, Service = 3, OverdueRental = 4, NoRegistration = 5, NoInsurance = 6,
-        ReturnDue = 7, ServiceByKm = 8, RentalClash = 9
+        ReturnDue = 7, ServiceByKm = 8, RentalClash = 9, OldBackup = 10
     };
     // What counts as soon (orange), in days.
     static constexpr int kSoonDays = 7;
@@ -83,6 +84,9 @@ public:
     void setContractEditor(fw::TFRepUnos* e) { FUgovorUnos_ = e; }
     // The lead times in force (the settings dialog's); without it, the stored ones.
     void setLeadTimes(std::function<settings::AlertLeadTimes()> leads) { leadTimes_ = std::move(leads); }
+    // The time of the database's last verified backup (invalid: none; nullopt: unknown, no
+    // row): a row when it is older than two days or missing.
+    void setLastBackup(std::function<std::optional<QDateTime>()> last) { lastBackup_ = std::move(last); }
 
     // Shows the window (or brings it to the front) with the list read anew.
     void showAlerts();
@@ -115,6 +119,7 @@ private:
     fw::TFRepUnos* FOsiguranjeUnos_ = nullptr;
     fw::TFRepUnos* FUgovorUnos_ = nullptr;
     std::function<settings::AlertLeadTimes()> leadTimes_;
+    std::function<std::optional<QDateTime>()> lastBackup_;
     QDate readFor_;          // the day the list was read for
     bool freshlyRead_ = false;   // read just before showing: the showing does not read again
     bool placed_ = false;

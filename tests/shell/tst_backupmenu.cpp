@@ -1,11 +1,13 @@
 // Backup and restore from the main window's menu: the proposed file name and the remembered
 // folder, the verified backup's message with its counts, the restore's confirmation naming
-// the backup's date and counts, the restored rows and the connection opened again, and a
-// damaged backup refused before anything changes.
+// the backup's date and counts beside the database's own (with "Ne" as its default), the
+// restored rows, the connection opened again and the open lists read again, a damaged backup
+// refused before anything changes, and the database itself refused as the backup's file.
 #include "app/sigurnosnakopija.h"
 #include "app/startup.h"
 #include "app/testmain.h"
 #include "fixture.h"
+#include "framework/frgrid.h"
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -75,22 +77,46 @@ private slots:
         QCOMPARE(kavor::backupFolder(), out.path());   // remembered for the next time
 
         // later work, then the restore brings the backup's rows back
-        env->db.exec({"insert into BOJE (BOJA, NAZIV_BOJE) values (3, 'Plava')"});
+        env->db.exec({"insert into BOJE (BOJA, NAZIV_BOJE) values (3, 'Plava')",
+                      "insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) values (7, 'Ana', 'NE', 'Split')"});
         s.MainForm->RefreshStatus();
+        QTest::mouseClick(s.MainForm->BitBtn3, Qt::LeftButton);   // the customer list, open meanwhile
+        auto* customers = s.FKorisniciPregled->findChild<fw::TFrGrid*>();
+        QVERIFY(customers && customers->dataSet()->isActive());
+        QCOMPARE(customers->dataSet()->recordCount(), 1);
         env->dialogs.clear();
         env->dialogs.fileAnswers.push_back(file + ".fbk");
         env->dialogs.confirmAnswers.push_back(true);
         s.MainForm->ActionRestore->trigger();
         QVERIFY2(env->dialogs.texts("error").isEmpty(), qPrintable(env->dialogs.texts("error").join('|')));
-        const QStringList asked = env->dialogs.texts("confirm");
+        const QStringList asked = env->dialogs.texts("confirm-no");   // "Ne" is the default answer
         QCOMPARE(asked.size(), 1);
         const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
         QVERIFY2(asked[0].startsWith("Vratiti bazu iz sigurnosne kopije od " + today), qPrintable(asked[0]));
-        QVERIFY(asked[0].contains("Boje: 2"));
+        QVERIFY2(asked[0].contains("Boje: 2 (sada 3)") && asked[0].contains("Korisnici: 0 (sada 1)"), qPrintable(asked[0]));
         QVERIFY(env->dialogs.texts("information").value(0).startsWith("Baza je vraćena iz sigurnosne kopije od " + today));
         QVERIFY(s.DataModule1->DB.isOpen());   // connected again
+        QVERIFY(customers->dataSet()->isActive());   // the open list shows the restored rows, without F5
+        QCOMPARE(customers->dataSet()->recordCount(), 0);
         QCOMPARE(colours(s), 2);
         QVERIFY(!QFile::exists(env->db.path() + db::kBeforeRestoreSuffix));
+    }
+
+    void theDatabaseItselfIsNoBackupFile()
+    {
+        Startup s;
+        s.MainForm->show();
+        env->dialogs.clear();
+        env->dialogs.fileAnswers.push_back(env->db.path());
+        s.MainForm->ActionBackup->trigger();
+        const QStringList errors = env->dialogs.texts("error");
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].contains("to je sama baza podataka"), qPrintable(errors[0]));
+        QVERIFY(env->dialogs.texts("information").isEmpty());
+        QVERIFY(s.DataModule1->DB.isOpen());
+        QCOMPARE(colours(s), 2);
+        s.MainForm->RefreshStatus();
+        QVERIFY(env->dialogs.texts("error").size() == 1);   // the program goes on working on it
     }
 
     void declinedOrDamagedBackupChangesNothing()
@@ -108,7 +134,7 @@ private slots:
         env->dialogs.fileAnswers.push_back(file);
         env->dialogs.confirmAnswers.push_back(false);
         s.MainForm->ActionRestore->trigger();
-        QCOMPARE(env->dialogs.texts("confirm").size(), 1);
+        QCOMPARE(env->dialogs.texts("confirm-no").size(), 1);
         QVERIFY(s.DataModule1->DB.isOpen());
         QCOMPARE(colours(s), 3);
 
@@ -123,7 +149,7 @@ private slots:
         env->dialogs.clear();
         env->dialogs.fileAnswers.push_back(cut.fileName());
         s.MainForm->ActionRestore->trigger();
-        QVERIFY(env->dialogs.texts("confirm").isEmpty());
+        QVERIFY(env->dialogs.texts("confirm-no").isEmpty());
         const QStringList errors = env->dialogs.texts("error");
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].contains("nije ispravna ili nije potpuna") && errors[0].endsWith("Baza nije promijenjena."), qPrintable(errors[0]));

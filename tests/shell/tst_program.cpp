@@ -68,6 +68,11 @@ private slots:
         QSettings machine(home.filePath("system/Brelmor/Kavor.conf"), QSettings::IniFormat);
         machine.setValue(settings::kMainKey + "/DB", d.path());
         machine.sync();
+        // the day's automatic backup is there already: the program's connection is the only one
+        QDir(d.dir()).mkpath("Sigurnosne kopije");
+        QFile made(d.dir() + "/Sigurnosne kopije/KAVOR-" + QDate::currentDate().toString("yyyy-MM-dd") + "-0000.fbk");
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.close();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.filePath("home"));
         env.insert("XDG_CONFIG_HOME", home.filePath("user"));

@@ -61,7 +61,7 @@ private slots:
         QCOMPARE(f.EVPrinter->currentIndex(), -1);   // no print setup yet
         QCOMPARE(f.EVPrinter->count(), 3);
         // the pages a user sees, in order; the other two are never shown
-        QCOMPARE(f.PageControl1->count(), 6);
+        QCOMPARE(f.PageControl1->count(), 8);   // the last: "Sigurnosne kopije" (backuppage.h)
         QCOMPARE(f.PageControl1->tabText(0), QStringLiteral("Podaci o tvrtki"));
         QCOMPARE(f.PageControl1->tabText(1), QStringLiteral("Ispis na pisač"));
         QCOMPARE(f.PageControl1->tabText(2), QStringLiteral("Pristup bazi"));
@@ -74,6 +74,7 @@ private slots:
         QCOMPARE((QList<int>{leads.registrationDays, leads.insuranceDays, leads.serviceDays, leads.serviceKm, leads.returnDays}),
                  (QList<int>{30, 30, 14, 1000, 1}));
         QCOMPARE(f.PageControl1->tabText(6), QStringLiteral("Uvjeti najma"));   // the agency's rental conditions
+        QCOMPARE(f.PageControl1->tabText(7), QStringLiteral("Sigurnosne kopije"));
         QVERIFY(!f.ListBox1->isVisible());
         QVERIFY(env->dialogs.shown.empty());
     }
