@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "db/datamodule.h"
 #include "db/schema.h"
+#include "db/rowcounts.h"
 #include "framework/dialogs.h"
 #include "settings/optionform.h"
 #include "settings/settingsstore.h"
@@ -46,19 +47,22 @@ QFont arial(int pixels, bool bold)
     return f;
 }
 
-// The counters in the order they are read: field, statement lines.
+// The counters in the order they are read: field, statement lines. The first four read the
+// counts the database keeps (db/rowcounts.h) and count the rows only where it keeps none.
 struct Counter {
     QLineEdit* TMainForm::*field;
     QStringList sql;
+    QString kept;   // the kept count that stands for the statement, empty: none
 };
 
 const std::vector<Counter>& counters()
 {
     static const std::vector<Counter> list = {
-        {&TMainForm::StatKupci, {QStringLiteral("SELECT COUNT(*) FROM KORISNICI")}},
-        {&TMainForm::StatNarudzbe, {QStringLiteral("SELECT COUNT(*) FROM UGOVORI")}},
-        {&TMainForm::StatNeplaceno, {QStringLiteral("SELECT COUNT(*) FROM UGOVORI WHERE DATUM_ZAVRSETKA IS NULL")}},
-        {&TMainForm::StatUkVozila, {QStringLiteral("SELECT COUNT(*) FROM VOZILA")}},
+        {&TMainForm::StatKupci, {QStringLiteral("SELECT COUNT(*) FROM KORISNICI")}, db::rowcount::kCustomers},
+        {&TMainForm::StatNarudzbe, {QStringLiteral("SELECT COUNT(*) FROM UGOVORI")}, db::rowcount::kContracts},
+        {&TMainForm::StatNeplaceno, {QStringLiteral("SELECT COUNT(*) FROM UGOVORI WHERE DATUM_ZAVRSETKA IS NULL")},
+         db::rowcount::kOpenContracts},
+        {&TMainForm::StatUkVozila, {QStringLiteral("SELECT COUNT(*) FROM VOZILA")}, db::rowcount::kVehicles},
         // Vehicles out: each vehicle at most once, when it is inactive, or when it is on a
         // contract running today and has a registration valid today.
         {&TMainForm::StatVaniVozila,
@@ -67,9 +71,14 @@ const std::vector<Counter>& counters()
           QStringLiteral("  AND UGOVORI.DATUM_UGOVORA <= 'today'"),
           QStringLiteral("  AND (UGOVORI.DATUM_ZAVRSETKA >= 'today' OR UGOVORI.DATUM_ZAVRSETKA IS NULL))"),
           QStringLiteral("AND EXISTS (SELECT 1 FROM REGOZ WHERE REGOZ.IDVOZILA = VOZILA.IDVOZILA"),
-          QStringLiteral("  AND REGOZ.VRIJEDI_OD <= 'today' AND REGOZ.VRIJEDI_DO >= 'today'))")}},
+          QStringLiteral("  AND REGOZ.VRIJEDI_OD <= 'today' AND REGOZ.VRIJEDI_DO >= 'today'))")}, {}},
     };
     return list;
+}
+
+QStringList counterStatement(const Counter& c, bool kept)
+{
+    return kept && !c.kept.isEmpty() ? QStringList{db::rowCountSql(c.kept)} : c.sql;
 }
 
 } // namespace
@@ -406,6 +415,8 @@ void TMainForm::ConnectDatabase()
         });
         dm->DB.open();
         db::addMissingIndexes(dm->DB);   // a database made by an earlier version
+        keptCounts_ = db::ensureRowCounts(dm->DB);
+        if (keptCounts_) db::foldRowCounts(dm->DB);
         measureIndexesDaily(dm->DB);
     } catch (...) {
         fw::dialogs().message(QStringLiteral("Greška - baza nije dobro konfigurirana!\nRad nije moguć. Kontaktirajte autora!"),
@@ -451,7 +462,7 @@ void TMainForm::createUserDatabase(const db::ConnectionFields& fields)
 QList<QStringList> TMainForm::counterSql()
 {
     QList<QStringList> all;
-    for (const Counter& c : counters()) all << c.sql;
+    for (const Counter& c : counters()) all << counterStatement(c, true);
     return all;
 }
 
@@ -466,7 +477,7 @@ void TMainForm::RefreshStatus()
         QStringList values;
         for (const Counter& c : counters()) {
             q.close();
-            q.sql() = c.sql;
+            q.sql() = counterStatement(c, keptCounts_);
             q.execQuery();
             values << q.column(0).toString();
         }
