@@ -416,7 +416,7 @@ void TMainForm::ConnectDatabase()
         dm->DB.open();
         db::addMissingIndexes(dm->DB);   // a database made by an earlier version
         keptCounts_ = db::ensureRowCounts(dm->DB);
-        if (keptCounts_) db::foldRowCounts(dm->DB);
+        if (keptCounts_) db::foldRowCounts(dm->DB, 500);   // a few ms of summing at most
         measureIndexesDaily(dm->DB);
     } catch (...) {
         fw::dialogs().message(QStringLiteral("Greška - baza nije dobro konfigurirana!\nRad nije moguć. Kontaktirajte autora!"),

@@ -96,6 +96,16 @@ bool ensureRowCounts(Connection& c)
 {
     Transaction t(&c);
     try {
+        // every start asks: one statement when everything is there
+        QStringList names;
+        for (const auto& [name, sql] : triggers()) names << QLatin1Char('\'') + name + QLatin1Char('\'');
+        const int64_t present = single(c, t, QStringLiteral(
+            "select (select count(*) from rdb$relations where rdb$relation_name in ('BROJACI', 'BROJACI_POSTAVLJENI'))"
+            " + (select count(*) from rdb$triggers where rdb$trigger_name in (%1)) from rdb$database").arg(names.join(QStringLiteral(", "))));
+        if (present == 2 + names.size() && single(c, t, QStringLiteral("select count(*) from BROJACI_POSTAVLJENI")) > 0) {
+            t.commit();
+            return true;
+        }
         auto relation = [&](const QString& name) {
             return single(c, t, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = :NAME"), name) > 0;
         };
@@ -145,10 +155,14 @@ bool ensureRowCounts(Connection& c)
     }
 }
 
-bool foldRowCounts(Connection& c)
+bool foldRowCounts(Connection& c, int atLeast)
 {
     Transaction t(&c);
     try {
+        if (single(c, t, QStringLiteral("select count(*) from BROJACI")) < atLeast) {
+            t.commit();
+            return true;
+        }
         for (const Counted& k : counted()) {
             const QString where = QStringLiteral(" from BROJACI where BROJAC = '%1'").arg(k.counter);
             if (single(c, t, QStringLiteral("select count(*)") + where) < 2) continue;

@@ -6,8 +6,8 @@
 // never wait for one another, and a change counts exactly when its transaction commits.
 //
 // A database made by an earlier version gets the table and its triggers at the next start
-// (like a missing index), set to the rows it holds then; each start folds the change rows
-// into one per counter, so that the sums stay short.
+// (like a missing index), set to the rows it holds then; a start that finds many change rows
+// folds them into one per counter, so that the sums stay short.
 #include "db/connection.h"
 #include <QString>
 #include <QStringList>
@@ -26,9 +26,10 @@ inline const QString kVehicles = QStringLiteral("VOZILA");
 // the counts can be read. A failure (no rights, another workstation making them at the same
 // moment) is logged, and the counters count rows as before.
 bool ensureRowCounts(Connection& c);
-// Folds the change rows into one row per counter; false (logged) when another workstation
-// is folding them at the same moment, which leaves them for the next start.
-bool foldRowCounts(Connection& c);
+// Folds the change rows into one row per counter once there are `atLeast` rows in all; false
+// (logged) when another workstation is folding them at the same moment, which leaves them
+// for the next start.
+bool foldRowCounts(Connection& c, int atLeast = 0);
 // The statement that reads one counter.
 QString rowCountSql(const QString& counter);
 

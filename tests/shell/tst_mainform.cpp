@@ -2,6 +2,7 @@
 // standard error box.
 #include "app/startup.h"
 #include "app/testmain.h"
+#include "db/rowcounts.h"
 #include "framework/dialogs.h"
 #include "framework/dialogs_qt.h"
 #include "fixture.h"
@@ -197,7 +198,7 @@ private slots:
 
     // The counters read the counts the database keeps: an older database gets them at its next
     // start, set to its rows; two workstations changing rows at once are both counted at their
-    // commits; a start folds the changes into one row per counter and the sums stay.
+    // commits; folding the changes into one row per counter keeps the sums.
     void countersKeptByTheDatabase()
     {
         const QString customer = "INSERT INTO KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) VALUES (%1, 'K%1', 'NE', 'Split')";
@@ -235,7 +236,12 @@ private slots:
         Startup s;
         s.MainForm->show();
         QCOMPARE(counters(s.MainForm.get()).mid(0, 4), (QStringList{"5", "2", "1", "1"}));
+        // folding (at a start that finds many change rows) leaves one row per counter, same sums
+        QVERIFY(env->db.committed("select count(*) from BROJACI").toInt() > 4);
+        QVERIFY(db::foldRowCounts(a));
         QCOMPARE(env->db.committed("select count(*) from BROJACI").toInt(), 4);
+        s.MainForm->FormActivate();
+        QCOMPARE(counters(s.MainForm.get()).mid(0, 4), (QStringList{"5", "2", "1", "1"}));
         env->db.exec({"DELETE FROM KORISNICI WHERE IDKORISNIKA = 10", contract.arg(4).arg("NULL")});
         s.MainForm->FormActivate();
         QCOMPARE(counters(s.MainForm.get()).mid(0, 4), (QStringList{"4", "3", "2", "1"}));
