@@ -7,6 +7,7 @@
 #include "db/datamodule.h"
 #include "db/occupancy.h"
 #include "db/schema.h"
+#include "db/rowcounts.h"
 #include "framework/dialogs.h"
 #include "framework/windowplace.h"
 #include "settings/optionform.h"
@@ -49,19 +50,22 @@ QFont arial(int pixels, bool bold)
     return f;
 }
 
-// The counters in the order they are read: field, statement lines.
+// The counters in the order they are read: field, statement lines. The first four read the
+// counts the database keeps (db/rowcounts.h) and count the rows only where it keeps none.
 struct Counter {
     QLineEdit* TMainForm::*field;
     QStringList sql;
+    QString kept;   // the kept count that stands for the statement, empty: none
 };
 
 const std::vector<Counter>& counters()
 {
     static const std::vector<Counter> list = {
-        {&TMainForm::StatKupci, {QStringLiteral("SELECT COUNT(*) FROM KORISNICI")}},
-        {&TMainForm::StatNarudzbe, {QStringLiteral("SELECT COUNT(*) FROM UGOVORI")}},
-        {&TMainForm::StatNeplaceno, {QStringLiteral("SELECT COUNT(*) FROM UGOVORI WHERE DATUM_ZAVRSETKA IS NULL")}},
-        {&TMainForm::StatUkVozila, {QStringLiteral("SELECT COUNT(*) FROM VOZILA")}},
+        {&TMainForm::StatKupci, {QStringLiteral("SELECT COUNT(*) FROM KORISNICI")}, db::rowcount::kCustomers},
+        {&TMainForm::StatNarudzbe, {QStringLiteral("SELECT COUNT(*) FROM UGOVORI")}, db::rowcount::kContracts},
+        {&TMainForm::StatNeplaceno, {QStringLiteral("SELECT COUNT(*) FROM UGOVORI WHERE DATUM_ZAVRSETKA IS NULL")},
+         db::rowcount::kOpenContracts},
+        {&TMainForm::StatUkVozila, {QStringLiteral("SELECT COUNT(*) FROM VOZILA")}, db::rowcount::kVehicles},
         // Vehicles out: each vehicle at most once, when it is inactive, or when it is on a
         // contract running today and has a registration valid today.
         {&TMainForm::StatVaniVozila,
@@ -71,9 +75,14 @@ const std::vector<Counter>& counters()
                                                     QStringLiteral("CURRENT_DATE + 1"), QStringLiteral("CURRENT_DATE")) +
               QStringLiteral(")"),
           QStringLiteral("AND EXISTS (SELECT 1 FROM REGOZ WHERE REGOZ.IDVOZILA = VOZILA.IDVOZILA"),
-          QStringLiteral("  AND REGOZ.VRIJEDI_OD <= 'today' AND REGOZ.VRIJEDI_DO >= 'today'))")}},
+          QStringLiteral("  AND REGOZ.VRIJEDI_OD <= 'today' AND REGOZ.VRIJEDI_DO >= 'today'))")}, {}},
     };
     return list;
+}
+
+QStringList counterStatement(const Counter& c, bool kept)
+{
+    return kept && !c.kept.isEmpty() ? QStringList{db::rowCountSql(c.kept)} : c.sql;
 }
 
 } // namespace
@@ -418,6 +427,8 @@ void TMainForm::ConnectDatabase()
         QStringList notAdded;   // a database made by an earlier version gets what it lacks
         db::addMissingColumns(dm->DB, &notAdded);
         db::addMissingIndexes(dm->DB);
+        keptCounts_ = db::ensureRowCounts(dm->DB);
+        if (keptCounts_) db::foldRowCounts(dm->DB, 500);   // a few ms of summing at most
         measureIndexesDaily(dm->DB);
         if (!notAdded.isEmpty())
             fw::dialogs().warning(QStringLiteral("Baza je napravljena starijom inačicom programa i nedostaju joj stupci koje "
@@ -480,7 +491,7 @@ void TMainForm::createUserDatabase(const db::ConnectionFields& fields)
 QList<QStringList> TMainForm::counterSql()
 {
     QList<QStringList> all;
-    for (const Counter& c : counters()) all << c.sql;
+    for (const Counter& c : counters()) all << counterStatement(c, true);
     return all;
 }
 
@@ -495,7 +506,7 @@ void TMainForm::RefreshStatus()
         QStringList values;
         for (const Counter& c : counters()) {
             q.close();
-            q.sql() = c.sql;
+            q.sql() = counterStatement(c, keptCounts_);
             q.execQuery();
             values << q.column(0).toString();
         }

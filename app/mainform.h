@@ -141,5 +141,6 @@ private:
     void applyPendingOuterSize();
     QSize pendingOuterSize_;      // stored outer size waiting for the frame to be known
     bool statusFailed_ = false;   // the last counter read failed and was shown
+    bool keptCounts_ = false;     // the database keeps the counts (db/rowcounts.h)
     fw::ActivationReads counterReads_;   // the activation that follows the showing reads nothing
 };

@@ -18,10 +18,22 @@ namespace bench {
 // down), so each vehicle's run goes on to today in the same way (its open contract returned,
 // every third vehicle's new last one still out): the agency's last month is not empty.
 // Returns the contracts added; none when the last month has contracts already.
+// The highest key of a table built here (its rows are numbered from 1): its size.
+static int rowsOf(db::TDataModule1& dm, db::Transaction& t, const QString& sql)
+{
+    db::Statement m(&dm.DB, &t);
+    m.setSql(sql);
+    m.execQuery();
+    const int n = int(m.column(0).toInt());
+    m.close();
+    return n;
+}
+
 static int continueToToday(db::TDataModule1& dm, const QDate& today)
 {
     db::Transaction& t = dm.IBTransaction1;
     if (!t.isActive()) t.start();
+    const int kCustomers = rowsOf(dm, t, QStringLiteral("select max(IDKORISNIKA) from KORISNICI"));
     db::Statement q(&dm.DB, &t);
     q.setSql(QStringLiteral("select count(*) from UGOVORI where DATUM_UGOVORA > :D"));
     q.setParam(QStringLiteral("D"), today.addMonths(-1));
@@ -81,6 +93,8 @@ static int continueToToday(db::TDataModule1& dm, const QDate& today)
 
 void buildAgency(db::TDataModule1& dm, const QDate& today, int contracts)
 {
+    const AgencySize size = agencySize(contracts);
+    const int kVehicles = size.vehicles, kCustomers = size.customers;
     std::mt19937 rng(7);
     auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
     db::Transaction& t = dm.IBTransaction1;
@@ -187,6 +201,7 @@ std::pair<int, int> addServicesAndInsurances(db::TDataModule1& dm, const QDate& 
     auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
     db::Transaction& t = dm.IBTransaction1;
     if (!t.isActive()) t.start();
+    const int kVehicles = rowsOf(dm, t, QStringLiteral("select max(IDVOZILA) from VOZILA"));
     db::Statement s(&dm.DB, &t);
     s.setSql(QStringLiteral("insert into SERVISI (IDVOZILA, DATUM, OPIS, TRAJANJE, SERVISER, TROSAK, DATUM_SLJEDECEG, SLJEDECIH_X_KM) "
                             "values (:ID, :D, :OPIS, :TRAJANJE, :SERVISER, :TROSAK, :SLJEDECI, :KM)"));
@@ -226,6 +241,13 @@ std::pair<int, int> addServicesAndInsurances(db::TDataModule1& dm, const QDate& 
     t.commit();
     db::refreshIndexStatistics(dm.DB);
     return {services, insurances};
+}
+
+AgencySize agencySize(int contracts)
+{
+    const auto grown = [contracts](int today) { return std::max(1, int(int64_t(today) * contracts / kContracts)); };
+    const int vehicles = grown(kVehicles);
+    return {vehicles, grown(kCustomers), contracts / vehicles * vehicles};
 }
 
 int contractsWanted(int argc, char** argv) { return argc > 1 ? std::max(kVehicles, atoi(argv[1])) : 200000; }

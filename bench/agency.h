@@ -12,9 +12,18 @@ namespace bench {
 
 const int kVehicles = 500;
 const int kCustomers = 20000;
+const int kContracts = 200000;
 
-// 500 vehicles (every 50th inactive) with two registrations and a price list each, 20,000
-// customers and, per vehicle, a run of `contracts` / 500 rentals over the ten years up to
+// An agency of `contracts` contracts is today's agency grown contracts / 200,000 times in
+// every table: vehicles (with their registrations and prices), customers, and with the
+// vehicles the services and insurances.
+struct AgencySize {
+    int vehicles, customers, contracts;
+};
+AgencySize agencySize(int contracts);
+
+// agencySize(contracts): 500 vehicles (every 50th inactive) with two registrations and a price
+// list each, 20,000 customers and, per vehicle, a run of `contracts` / 500 rentals over the ten years up to
 // `today`, each returned before the next (the last one of every third vehicle still out).
 // The indexes are measured afterwards, as the application measures them daily.
 void buildAgency(db::TDataModule1& dm, const QDate& today, int contracts);

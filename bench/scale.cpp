@@ -2,7 +2,8 @@
 // for, through the real windows (offscreen) created by the start-up, against the same
 // statements run bare over fbclient in the same run. Each interaction runs window, bare,
 // window, bare ... and reports the medians (the first pair is not counted).
-//   bench_scale [CONTRACTS]     (default 200,000; 500 vehicles, 20,000 customers)
+//   bench_scale [CONTRACTS]     (default 200,000; 500 vehicles, 20,000 customers; every table
+//                                grows with the contracts: 2,000,000 has 5,000 and 200,000)
 // KAVOR_BENCH_ROUNDS sets the runs of each interaction (10); KAVOR_BENCH_ONLY=NAME runs one
 // interaction many times over and reports only it, for a profiler.
 // The generated database is kept (KAVOR_BENCH_DATABASE, else kavor-bench-scale.fdb in the
@@ -77,7 +78,10 @@ void resetPeakMemory()
 QByteArray stampOf(int contracts, const QDate& today)
 {
     const QByteArray schema = QCryptographicHash::hash(db::schemaScript().toUtf8(), QCryptographicHash::Sha1).toHex();
-    return QStringLiteral("builder=2 contracts=%1 day=%2 schema=").arg(contracts).arg(today.toString(Qt::ISODate)).toUtf8() + schema;
+    // with KAVOR_BENCH_REUSE a database built on another day serves too (the ten-times agency
+    // takes long to build); its recent days are then fewer
+    const QString day = qEnvironmentVariableIsSet("KAVOR_BENCH_REUSE") ? QStringLiteral("any") : today.toString(Qt::ISODate);
+    return QStringLiteral("builder=3 contracts=%1 schema=").arg(contracts).toUtf8() + schema + " day=" + day.toUtf8();
 }
 
 // The database as the benchmark wants it: the kept one, or built anew (and then kept).
@@ -87,7 +91,9 @@ void prepareDatabase(const QString& path, int contracts, const QDate& today)
     const QByteArray stamp = stampOf(contracts, today);
     {
         QFile f(stampFile);
-        if (QFile::exists(path) && f.open(QIODevice::ReadOnly) && f.readAll() == stamp) {
+        const QByteArray kept = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        const bool anyDay = stamp.endsWith(" day=any") && kept.startsWith(stamp.left(stamp.indexOf(" day=")));
+        if (QFile::exists(path) && (kept == stamp || anyDay)) {
             std::printf("database: %s, kept from an earlier run\n", qPrintable(path));
             return;
         }
@@ -103,9 +109,10 @@ void prepareDatabase(const QString& path, int contracts, const QDate& today)
     dm.DB.close();
     QFile f(stampFile);
     if (f.open(QIODevice::WriteOnly)) f.write(stamp);
+    const bench::AgencySize size = bench::agencySize(contracts);
     std::printf("database: %s built in %.1f s: %d vehicles, %d customers, %d contracts, %d services, %d insurances\n",
-                qPrintable(path), double(timer.elapsed()) / 1000, bench::kVehicles, bench::kCustomers,
-                contracts / bench::kVehicles * bench::kVehicles, services, insurances);
+                qPrintable(path), double(timer.elapsed()) / 1000, size.vehicles, size.customers, size.contracts,
+                services, insurances);
 }
 
 // The settings stores in a folder of their own, the program's database path in them.
@@ -247,6 +254,12 @@ int main(int argc, char** argv)
     const QString path = qEnvironmentVariable("KAVOR_BENCH_DATABASE", QDir::temp().filePath(QStringLiteral("kavor-bench-scale.fdb")));
     const int rounds = qEnvironmentVariableIsSet("KAVOR_BENCH_ROUNDS") ? std::max(2, qEnvironmentVariableIntValue("KAVOR_BENCH_ROUNDS")) : 10;
     std::vector<Result> results;
+    {
+        const bench::AgencySize size = bench::agencySize(contractsWanted);
+        std::printf("bench scale: agency %d vehicles, %d customers, %d contracts\n", size.vehicles, size.customers,
+                    size.contracts);
+        std::fflush(stdout);
+    }
     try {
         prepareDatabase(path, contractsWanted, today);
         Stores stores(path);
@@ -366,7 +379,7 @@ int main(int argc, char** argv)
                 [&] { return timed([&] { bare.run(list); }); }));
             results.back().plan = bench::planOf(*s.DataModule1, list.sql());
             // "Pronađi": a name near the end of the list, anywhere in the name
-            const QString wanted = QStringLiteral("Korisnik %1 ").arg(bench::kCustomers - 123);
+            const QString wanted = QStringLiteral("Korisnik %1 ").arg(bench::agencySize(contractsWanted).customers - 123);
             const QString findSql = QStringLiteral("select first 1 IDKORISNIKA from KORISNICI where NAZIV_KORISNIKA containing '%1'\n").arg(wanted);
             bool found = false;
             results.push_back(interleave(

@@ -217,18 +217,18 @@ void Dataset::open()
     rebuildFields();
     rows_.clear();
     deleted_.clear();
-    BlobReader reader = select_.blobReader();
-    bool hasRow = !select_.eof();
-    QByteArray scratch;
-    while (hasRow) {
-        packRow(scratch, columns_, select_.rowBuffer(), reader);
-        rows_.emplace_back();
-        rows_.back().packed = store(scratch);
-        rows_.back().packedSize = uint32_t(scratch.size());
-        hasRow = select_.fetchRaw();
+    moreRows_ = !select_.eof();
+    try {
+        readRows(fetchBatch_ > 0 ? fetchBatch_ : -1);
+    } catch (...) {
+        rows_.clear();
+        arena_.clear();
+        arenaUsed_ = arenaSize_ = 0;
+        moreRows_ = false;
+        select_.close();
+        throw;
     }
-    rows_.shrink_to_fit();
-    select_.close();
+    if (!moreRows_) rows_.shrink_to_fit();
     state_ = State::Browse;
     cur_ = rows_.empty() ? -1 : 0;
     bof_ = true;
@@ -238,6 +238,52 @@ void Dataset::open()
     resetViews();
     if (afterOpen) afterOpen(*this);
     scrolled();
+}
+
+int Dataset::readRows(int limit)
+{
+    if (!moreRows_) return 0;
+    const int first = recordCount();
+    BlobReader reader = select_.blobReader();
+    QByteArray scratch;
+    int read = 0;
+    while (moreRows_ && (limit < 0 || read < limit)) {
+        packRow(scratch, columns_, select_.rowBuffer(), reader);
+        rows_.emplace_back();
+        rows_.back().packed = store(scratch);
+        rows_.back().packedSize = uint32_t(scratch.size());
+        ++read;
+        moreRows_ = select_.fetchRaw();
+    }
+    if (!moreRows_) select_.close();
+    // rows read after the opening get their calculated fields here; the opening's own rows
+    // get theirs once the dataset is open
+    if (calcCount_ > 0 && state_ != State::Inactive)
+        for (int i = first; i < recordCount(); ++i) computeCalc(i);
+    return read;
+}
+
+int Dataset::fetchMore(int rows)
+{
+    if (!isActive() || !moreRows_ || rows <= 0) return 0;
+    const int first = recordCount();
+    const int read = readRows(rows);
+    if (read > 0) {
+        dropKeyIndex();
+        if (!disabled_) emit rowsFetched(first, read);
+    }
+    return read;
+}
+
+void Dataset::fetchAll()
+{
+    if (!isActive() || !moreRows_) return;
+    const int first = recordCount();
+    const int read = readRows(-1);
+    if (read > 0) {
+        dropKeyIndex();
+        if (!disabled_) emit rowsFetched(first, read);
+    }
 }
 
 // The blocks grow from 16 KiB to 1 MiB, so that a list of a few rows takes a small block;
@@ -261,6 +307,7 @@ void Dataset::close()
 {
     if (!isActive()) return;
     select_.close();
+    moreRows_ = false;
     rows_.clear();
     deleted_.clear();
     unconfirmed_.clear();
@@ -467,6 +514,7 @@ void Dataset::first()
 void Dataset::last()
 {
     checkBrowseMode();
+    fetchAll();
     cur_ = int(rows_.size()) - 1;
     eof_ = true;
     bof_ = rows_.empty();
@@ -476,6 +524,7 @@ void Dataset::last()
 void Dataset::next()
 {
     checkBrowseMode();
+    if (cur_ + 1 >= recordCount()) fetchMore(std::max(fetchBatch_, recordCount()));
     if (cur_ + 1 < recordCount()) { ++cur_; bof_ = false; eof_ = false; scrolled(); }
     else eof_ = true;
 }
@@ -490,6 +539,7 @@ void Dataset::prior()
 void Dataset::setRecNo(int row)
 {
     checkBrowseMode();
+    if (row >= recordCount()) fetchMore(row + 1 - recordCount());
     if (rows_.empty()) return;
     cur_ = std::clamp(row, 0, recordCount() - 1);
     bof_ = cur_ == 0;
@@ -500,6 +550,7 @@ void Dataset::setRecNo(int row)
 void Dataset::append()
 {
     checkBrowseMode();
+    fetchAll();   // a new row goes after every row of the list
     rows_.emplace_back();
     Row& r = rows_.back();
     r.values = std::make_unique<std::vector<Value>>(columns_.size());
@@ -517,6 +568,8 @@ void Dataset::edit()
 {
     if (!isActive()) throw DbError(QStringLiteral("Skup podataka nije otvoren."));
     if (state_ == State::Edit || state_ == State::Insert) return;
+    // the cursor must not meet a row this transaction changes
+    fetchAll();
     Row& r = currentRow();
     backupHadValues_ = bool(r.values);
     backupValues_ = materialize(r);

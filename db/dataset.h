@@ -4,6 +4,7 @@
 #include "db/statement.h"
 #include <QHash>
 #include <QObject>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -118,7 +119,18 @@ public:
     bool isActive() const { return state_ != State::Inactive; }
     State state() const { return state_; }
     bool isEmpty() const { return rows_.empty(); }
+    // The rows read so far (every row, unless the dataset reads on demand).
     int recordCount() const { return int(rows_.size()); }
+
+    // Reading on demand, for long lists: with a batch of n > 0 rows an opening reads the first
+    // n rows and keeps its cursor open in the transaction; the rest is read as it is asked for
+    // (next past the last row read, setRecNo beyond it, last, find, fetchMore, fetchAll), and
+    // the cursor closes with the last row. 0 (the default) reads every row at the opening.
+    void setFetchBatch(int rows) { fetchBatch_ = std::max(0, rows); }
+    int fetchBatch() const { return fetchBatch_; }
+    bool allFetched() const { return !moreRows_; }
+    int fetchMore(int rows);    // reads up to `rows` more rows; how many it read
+    void fetchAll();
 
     // Navigation; moving while editing posts the row first.
     void first();
@@ -180,6 +192,7 @@ public:
 signals:
     void reset();                 // opened, closed, rows added or removed
     void rowChanged(int row);     // values of a row changed
+    void rowsFetched(int first, int count);   // rows read on demand, added at the end
     void currentChanged(int row); // the current row moved
 
 private:
@@ -217,6 +230,7 @@ private:
     mutable int keyRowsField_ = -1;
     Value assignedLookup(const Field& f, int row) const;
     Row& currentRow();
+    int readRows(int limit);        // from the open cursor, -1: to the end; how many it read
 
     Statement select_;
     std::vector<ColumnInfo> columns_;
@@ -241,6 +255,8 @@ private:
     int cur_ = -1, calcRow_ = -1;
     bool eof_ = true, bof_ = true;
     int disabled_ = 0;
+    int fetchBatch_ = 0;
+    bool moreRows_ = false;   // the cursor holds a row not yet read into the buffer
     bool cachedUpdates_ = false;
     QStringList insertSql_, modifySql_, deleteSql_, refreshSql_;
     // edit backup

@@ -1,4 +1,5 @@
 #include "db/datasetmodel.h"
+#include <algorithm>
 
 namespace db {
 
@@ -14,6 +15,7 @@ void DatasetModel::setDataset(Dataset* d)
             if (row >= rows_) { resetFromDataset(); return; }
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         });
+        connect(d, &Dataset::rowsFetched, this, &DatasetModel::rowsFetched);
         connect(d, &QObject::destroyed, this, &DatasetModel::resetFromDataset);
     }
     resetFromDataset();
@@ -44,7 +46,49 @@ void DatasetModel::resetFromDataset()
         for (Field* f : visibleFields()) shown_.push_back(f->name());
     }
     rows_ = (dataset_ && dataset_->isActive()) ? dataset_->recordCount() : 0;
+    // what the reset's listeners do (a view scrolling to the current row) reads no rows
+    // before every listener has seen the reset; the view asks again once laid out
+    Signalling busy(signalling_);
     endResetModel();
+}
+
+void DatasetModel::rowsFetched(int first, int count)
+{
+    // rows the model does not know yet (a reset may have counted them already)
+    const int last = first + count;
+    if (last <= rows_) return;
+    Signalling busy(signalling_);
+    beginInsertRows({}, rows_, last - 1);
+    rows_ = last;
+    endInsertRows();
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !signalling_ && dataset_ && dataset_->isActive() && !dataset_->allFetched() &&
+           !dataset_->controlsDisabled();
+}
+
+template <class F> void DatasetModel::reading(F&& read)
+{
+    try {
+        read();
+    } catch (...) {
+        if (!onFetchError) throw;
+        onFetchError(std::current_exception());
+    }
+}
+
+void DatasetModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent)) return;
+    reading([this] { dataset_->fetchMore(std::max({dataset_->fetchBatch(), dataset_->recordCount(), 1})); });
+}
+
+void DatasetModel::fetchAll()
+{
+    if (!canFetchMore({})) return;
+    reading([this] { dataset_->fetchAll(); });
 }
 
 Field* DatasetModel::fieldAt(int column) const

@@ -85,6 +85,8 @@ void TFrGrid::setDataSet(db::Dataset* dataset)
     headerState_.clear();
     Grid->datasetModel()->setDataset(dataset);
     if (dataset) {
+        // a list shows its first screen without reading the rest
+        if (dataset->fetchBatch() == 0) dataset->setFetchBatch(kListFetchBatch);
         connectGuarded(dataset, &db::Dataset::currentChanged, this, &TFrGrid::syncGridToDataset);
         applyColumnSettings();
     }
@@ -243,10 +245,8 @@ void TFrGrid::RefreshList()
     ControlsDisabled off(ds);
     ds->close();
     ds->open();
-    if (!ds->isEmpty() && position >= 0) {
-        if (position >= ds->recordCount()) ds->last();
-        else ds->setRecNo(position);
-    }
+    // reads on to the row it was on, or to the end of a shorter list
+    if (!ds->isEmpty() && position >= 0) ds->setRecNo(position);
 }
 
 void TFrGrid::GridTitleClick(int column)
@@ -327,6 +327,7 @@ ExportTable TFrGrid::exportTable() const
         t.columns.push_back(texts.back() ? ExportColumn{title} : exportColumn(title, f->type(), f->displayFormat(), f->scale()));
         fields.push_back(f);
     }
+    if (ds && ds->isActive()) ds->fetchAll();   // every row, also those not read yet; a failure ends the export
     const int rows = ds && ds->isActive() ? std::min(ds->recordCount(), m->rowCount()) : 0;
     for (int row = 0; row < rows; ++row) {
         ExportRow r;

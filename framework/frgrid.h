@@ -20,6 +20,9 @@
 //
 // The grid's current row and the dataset's recNo follow each other both ways.
 //
+// The list reads its rows on demand: the first screen at the opening, the rest as the user
+// scrolls or jumps to the end; the find dialog and the export read on as far as they need.
+//
 // "Izvoz u Excel (XLSX)…" and "Izvoz u CSV…" write the list as shown (listexport.h). A column
 // the window draws itself (a colour block) exports the text setExportText gives; totals shown
 // beside the list are added below it with setExportTotals, a title line with setExportTitle.
@@ -60,6 +63,10 @@ struct GridColumnDef {
 class TFrGrid : public QFrame {
     Q_OBJECT
 public:
+    // A list reads this many rows at its opening and more as the user scrolls (a dataset
+    // given its own batch keeps it).
+    static constexpr int kListFetchBatch = 100;
+
     explicit TFrGrid(QWidget* parent = nullptr);
     ~TFrGrid() override;
 

@@ -1,6 +1,7 @@
 #include "framework/themegrid.h"
 #include "framework/guard.h"
 #include <QApplication>
+#include <algorithm>
 #include <QHash>
 #include <QImage>
 #include <QMouseEvent>
@@ -289,6 +290,7 @@ TThemeDBGrid::TThemeDBGrid(QWidget* parent) : QTableView(parent)
     header_ = new TThemeHeaderView(this);
     setHorizontalHeader(header_);
     setModel(model_);
+    model_->onFetchError = [](std::exception_ptr e) { showError(e); };
     setItemDelegate(new GridCellDelegate(this));
 
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
@@ -397,6 +399,30 @@ void TThemeDBGrid::currentChanged(const QModelIndex& current, const QModelIndex&
         repaintTitle(lastMouseColumn_);
         header_->viewport()->update();
     }
+}
+
+QModelIndex TThemeDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    const int column = std::max(0, current.column());
+    switch (action) {
+    case MoveHome:
+        if (model_->rowCount() > 0) return model_->index(0, column);
+        break;
+    case MoveEnd:
+        model_->fetchAll();
+        if (model_->rowCount() > 0) return model_->index(model_->rowCount() - 1, column);
+        break;
+    case MoveDown:
+    case MovePageDown: {
+        const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+        if (current.row() + page >= model_->rowCount() - 1 && model_->canFetchMore({})) model_->fetchMore({});
+        break;
+    }
+    default:
+        break;
+    }
+    return QTableView::moveCursor(action, modifiers);
 }
 
 void TThemeDBGrid::drawFlatCheckBox(QPainter* painter, const QRect& rect, bool checked, const QWidget* widget)

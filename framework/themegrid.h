@@ -103,6 +103,9 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // Rows are chosen whole: Home and End go to the first and the last row (End reads the rest
+    // of a list read on demand), and moving down past the rows read reads further.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     friend class TThemeHeaderView;

@@ -300,6 +300,7 @@ void TFUpozorenja::calcFields(db::Dataset& d)
 
 void TFUpozorenja::updateCount()
 {
+    IBQueryUpozorenja.fetchAll();   // a short list: counted as read
     const int n = IBQueryUpozorenja.recordCount();
     const QString day = QLocale().toString(readFor_, QLocale::ShortFormat);
     if (n == 0) {

@@ -24,7 +24,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QFile>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using contracts::TFUgovoriPregled;
@@ -528,9 +531,41 @@ private slots:
         QCOMPARE(e.w.SVEUKUPNO->text(), QString("7.550,00"));   // 4 + 10 + ... + 298
         e.w.FrVozila->DBLookupComboBoxVozilo->setFocus();
         QTest::keyClick(e.w.FrVozila->DBLookupComboBoxVozilo, Qt::Key_Delete);
+        e.w.IBQuery1.last();   // the list reads its rows as they are reached
         QCOMPARE(e.w.IBQuery1.recordCount(), 150);
         QVERIFY(e.w.IBQuery1.text().endsWith(order));
         QVERIFY(e.dialogs.shown.empty());
+    }
+
+    // A list longer than one fetch shows its first rows only, while the totals come from the
+    // engine over every row, and the export writes every row with those totals below.
+    void totalsAndExportCoverRowsNotRead()
+    {
+        Env e;
+        e.fleet();
+        QStringList rows;
+        for (int i = 1; i <= 300; ++i)
+            rows << QString("insert into UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA, SVEUKUPNO) "
+                            "values (%1, '%1/24', %2, %3, '%4', %5)")
+                        .arg(i).arg(i % 3 + 1).arg(i % 2 + 1).arg(QDate(2024, 1, 1).addDays(i).toString(Qt::ISODate)).arg(i);
+        e.d.exec(rows);
+        e.w.showPeriod(QDate(2024, 1, 1), QDate(2024, 12, 31));
+        e.show();
+        QVERIFY(!e.w.IBQuery1.allFetched());
+        QVERIFY(e.w.IBQuery1.recordCount() < 300);
+        QCOMPARE(e.w.SVEUKUPNO->text(), QString("45.150,00"));   // 1 + 2 + ... + 300
+
+        QTemporaryDir out;
+        const QString path = out.filePath("ugovori.csv");
+        e.dialogs.fileAnswers.push_back(path);
+        e.w.TFrGridUgovor->IzvozCsv->trigger();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll().mid(3)).split("\r\n");
+        const int total = lines.indexOf(QString());   // the title, the rows, a blank line, the totals
+        QCOMPARE(total, 301);
+        QVERIFY(lines.contains("Sveukupno;45150,00") || lines.filter(QRegularExpression("^[^;]*;45150,00$")).size() == 1);
+        QCOMPARE(e.w.IBQuery1.recordCount(), 300);
     }
 
     // A contract is listed once whatever its vehicle's registrations on its date; the plate is

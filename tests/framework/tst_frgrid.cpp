@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QRadioButton>
 #include <QDir>
 #include <QMenu>
@@ -374,6 +375,87 @@ private slots:
         f->SearchValue->setText("o");
         f->NextButton->click();
         QCOMPARE(e.query.recNo(), 4);
+        QVERIFY(e.dialogs.shown.empty());
+    }
+
+    // A list longer than one fetch reads its first rows at the opening and the rest as the user
+    // goes on: scrolling to the bottom, End, the find dialog; sorting and refreshing re-read it
+    // and go back to the row number, and a row added or deleted elsewhere is seen at the refresh.
+    void listReadOnDemand()
+    {
+        Env e(0);
+        QStringList sql;
+        for (int i = 1; i <= 350; ++i)
+            sql << QString("insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA, RABAT) "
+                           "values (%1, 'Kupac %2', 'NE', 'Ulica', %1)").arg(i).arg(i, 3, 10, QChar('0'));
+        e.d.exec(sql);
+        e.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e.window));
+        fw::TThemeDBGrid* g = e.frame->Grid;
+        db::DatasetModel* m = e.frame->DataSource1();
+        QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // sorted by name from the title, as a user does
+        QTest::mouseClick(g->titleHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(g->titleHeader()->sectionViewportPosition(1) + 20, g->titleHeader()->height() / 2));
+        QTRY_COMPARE(e.frame->SortFieldName, QString("NAZIV_KORISNIKA"));
+        QCOMPARE(e.query.recordCount(), TFrGrid::kListFetchBatch);
+        QVERIFY(!e.query.allFetched());
+        QCOMPARE(m->rowCount(), TFrGrid::kListFetchBatch);
+
+        // the scroll bar at the bottom reads further
+        g->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        QTRY_VERIFY(e.query.recordCount() > TFrGrid::kListFetchBatch);
+        QCOMPARE(m->rowCount(), e.query.recordCount());
+
+        // "Pronađi" finds a row not read yet, with the same matching rules
+        QVERIFY(e.query.recordCount() < 321);
+        e.frame->Pronadji->trigger();
+        fw::TFLocate* f = e.frame->FindDialog();
+        f->FieldNameComboBox->setCurrentIndex(f->FieldNameComboBox->findData("NAZIV_KORISNIKA"));
+        f->ExactMatchBtn->setChecked(true);
+        QTest::keyClicks(f->SearchValue, "kupac 321");
+        QTest::mouseClick(f->FirstButton, Qt::LeftButton);
+        QCOMPARE(e.query.value("IDKORISNIKA").toInt(), 321);
+        QCOMPARE(e.query.recNo(), 320);
+        QCOMPARE(g->currentIndex().row(), 320);
+        QVERIFY(e.dialogs.shown.empty());
+
+        // elsewhere a row before it is deleted and one after it added: the refresh keeps the row
+        // number and sees both
+        e.d.exec({"delete from KORISNICI where IDKORISNIKA = 5",
+                  "insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA, RABAT) "
+                  "values (351, 'Kupac 999', 'NE', 'Ulica', 1)"});
+        e.frame->OBnovaprikaza1->trigger();
+        QCOMPARE(e.query.recNo(), 320);
+        QCOMPARE(e.query.value("IDKORISNIKA").toInt(), 322);
+        QCOMPARE(g->currentIndex().row(), 320);
+
+        // End reads the rest and goes to the last row
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_End);
+        QVERIFY(e.query.allFetched());
+        QCOMPARE(e.query.recordCount(), 350);
+        QCOMPARE(m->rowCount(), 350);
+        QCOMPARE(e.query.value("NAZIV_KORISNIKA").toString(), QString("Kupac 999"));
+        QCOMPARE(g->currentIndex().row(), 349);
+        QTest::keyClick(g, Qt::Key_Home);
+        QCOMPARE(e.query.recNo(), 0);
+
+        // descending: re-read in the new order, again only the first rows
+        QTest::mouseClick(g->titleHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(g->titleHeader()->sectionViewportPosition(1) + 20, g->titleHeader()->height() / 2));
+        QTRY_VERIFY(!e.frame->SortAscending);
+        QVERIFY(!e.query.allFetched());
+        QCOMPARE(e.query.valueAt(0, e.query.field("NAZIV_KORISNIKA")).toString(), QString("Kupac 999"));
+        // Ctrl+End too, and moving down past the rows read reads on
+        QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(e.query.value("NAZIV_KORISNIKA").toString(), QString("Kupac 001"));
+        QTest::keyClick(g, Qt::Key_Home);
+        e.frame->RefreshList();
+        QVERIFY(!e.query.allFetched());
+        for (int i = 0; i < TFrGrid::kListFetchBatch + 5; ++i) QTest::keyClick(g, Qt::Key_Down);
+        QCOMPARE(e.query.recNo(), TFrGrid::kListFetchBatch + 5);
+        QCOMPARE(g->currentIndex().row(), TFrGrid::kListFetchBatch + 5);
         QVERIFY(e.dialogs.shown.empty());
     }
 

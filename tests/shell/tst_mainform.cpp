@@ -2,6 +2,7 @@
 // standard error box.
 #include "app/startup.h"
 #include "app/testmain.h"
+#include "db/rowcounts.h"
 #include "framework/dialogs.h"
 #include "framework/dialogs_qt.h"
 #include "fixture.h"
@@ -194,6 +195,58 @@ private slots:
         s.MainForm->FormActivate();
         // the car returned today is back: no longer counted as out
         QCOMPARE(counters(s.MainForm.get()), (QStringList{"3", "4", "1", "6", "2"}));
+        QVERIFY(env->dialogs.shown.empty());
+    }
+
+    // The counters read the counts the database keeps: an older database gets them at its next
+    // start, set to its rows; two workstations changing rows at once are both counted at their
+    // commits; folding the changes into one row per counter keeps the sums.
+    void countersKeptByTheDatabase()
+    {
+        const QString customer = "INSERT INTO KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) VALUES (%1, 'K%1', 'NE', 'Split')";
+        const QString contract = "INSERT INTO UGOVORI (IDUGOVORA, BROJ_UGOVORA, IDVOZILA, IDKORISNIKA, DATUM_UGOVORA, DATUM_ZAVRSETKA) "
+                                 "VALUES (%1, '%1/24', 1, 1, CURRENT_DATE, %2)";
+        env->db.exec({customer.arg(1), customer.arg(2), customer.arg(3),
+                      "INSERT INTO VOZILA (IDVOZILA, MARKA, TIP, BOJA, MOTOR, SASIJA, AKTIVNO) VALUES (1, 'Golf', 'VI', 0, 'M1', 'S1', 'DA')",
+                      contract.arg(1).arg("NULL"), contract.arg(2).arg("CURRENT_DATE")});
+        const QString tables = "select count(*) from rdb$relations where rdb$relation_name starting with 'BROJACI'";
+        QCOMPARE(env->db.committed(tables).toInt(), 0);
+        {
+            Startup s;
+            s.MainForm->show();
+            QCOMPARE(counters(s.MainForm.get()).mid(0, 4), (QStringList{"3", "2", "1", "1"}));
+        }
+        QCOMPARE(env->db.committed(tables).toInt(), 2);
+
+        db::Connection a, b;
+        env->db.connect(a);
+        env->db.connect(b);
+        db::Transaction ta(&a), tb(&b);
+        auto exec = [](db::Connection& c, db::Transaction& t, const QString& sql) {
+            db::Statement st(&c, &t);
+            st.setSql(sql);
+            st.execQuery();
+        };
+        exec(a, ta, customer.arg(10));
+        exec(b, tb, customer.arg(11));
+        exec(a, ta, contract.arg(3).arg("NULL"));
+        exec(b, tb, "DELETE FROM UGOVORI WHERE IDUGOVORA = 2");
+        exec(b, tb, "UPDATE UGOVORI SET DATUM_ZAVRSETKA = CURRENT_DATE WHERE IDUGOVORA = 1");
+        tb.commit();
+        ta.commit();
+
+        Startup s;
+        s.MainForm->show();
+        QCOMPARE(counters(s.MainForm.get()).mid(0, 4), (QStringList{"5", "2", "1", "1"}));
+        // folding (at a start that finds many change rows) leaves one row per counter, same sums
+        QVERIFY(env->db.committed("select count(*) from BROJACI").toInt() > 4);
+        QVERIFY(db::foldRowCounts(a));
+        QCOMPARE(env->db.committed("select count(*) from BROJACI").toInt(), 4);
+        s.MainForm->FormActivate();
+        QCOMPARE(counters(s.MainForm.get()).mid(0, 4), (QStringList{"5", "2", "1", "1"}));
+        env->db.exec({"DELETE FROM KORISNICI WHERE IDKORISNIKA = 10", contract.arg(4).arg("NULL")});
+        s.MainForm->FormActivate();
+        QCOMPARE(counters(s.MainForm.get()).mid(0, 4), (QStringList{"4", "3", "2", "1"}));
         QVERIFY(env->dialogs.shown.empty());
     }
 
