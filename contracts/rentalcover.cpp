@@ -46,12 +46,10 @@ QStringList coverProblems(const QString& name, const Periods& registrations, con
                           const QDate& from, const QDate& to)
 {
     QStringList problems;
-    // the registration: the free-vehicle list already asks for one valid on the contract date
+    // the registration: one valid on the contract date is the free-vehicle list's own rule (a
+    // date without one has its own warning there); here only its end within the rental
     const QDate registered = coveredUntil(registrations, from);
-    if (!registered.isValid())
-        problems << QStringLiteral("Pozor! Vozilo ") + name + QStringLiteral(" na datum ugovora ") + shortDate(from) +
-                        QStringLiteral(" nema valjanu registraciju!");
-    else if (registered < to)
+    if (registered.isValid() && registered < to)
         problems << QStringLiteral("Pozor! Registracija vozila ") + name + QStringLiteral(" ističe ") + shortDate(registered) +
                         QStringLiteral(", a najam traje do ") + shortDate(to) + QStringLiteral("!");
 

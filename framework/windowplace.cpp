@@ -87,6 +87,8 @@ QScreen* screenOf(const QWidget* window)
 
 void fitOnScreen(QWidget* window)
 {
+    // a maximised, full-screen or minimised window is placed by the window system
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
     QScreen* s = screenOf(window);
     if (!s) return;
     const QMargins m = frameOf(window);
