@@ -562,9 +562,10 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(f.readAll().mid(3)).split("\r\n");
-        const int total = lines.indexOf(QString());   // the title, the rows, a blank line, the totals
-        QCOMPARE(total, 301);
-        QVERIFY(lines.contains("Sveukupno;45150,00") || lines.filter(QRegularExpression("^[^;]*;45150,00$")).size() == 1);
+        // the title, the column titles, the rows, the totals under their columns, a blank line, the other totals
+        const int total = lines.indexOf(QString());
+        QCOMPARE(total, 303);
+        QVERIFY2(lines[302].startsWith("Ukupno:") && lines[302].split(';').contains("45150,00"), qPrintable(lines[302]));
         QCOMPARE(e.w.IBQuery1.recordCount(), 300);
     }
 

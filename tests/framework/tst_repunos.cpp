@@ -132,7 +132,7 @@ private slots:
         const QString params = ":" + kor.ColumnNames.join(", :");
         QCOMPARE(kor.IBSQL1.sql().first(), "INSERT INTO KORISNICI ( " + cols + ")\rVALUES ( " + params + ")");
         QVERIFY(kor.IBSQL1.sql().first().startsWith("INSERT INTO KORISNICI ( IDKORISNIKA, NAZIV_KORISNIKA, MBR,"));
-        QVERIFY(kor.IBSQL1.sql().first().endsWith(", :RABAT)"));
+        QVERIFY(kor.IBSQL1.sql().first().endsWith(", :RABAT, :JEZIK_UGOVORA)"));
 
         // UPDATE (SERVISI): every column in SET, the key by the opened key (OLD_ parameters)
         TestEditor srv(nullptr, "SERVISI", "IDVOZILA;DATUM;SERVISER", {1, QDate(2024, 3, 1), "Ante"});
@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(dlg.BBrisanje->isVisible(), brisanje);
         QCOMPARE(dlg.calls, calls);
         QCOMPARE(dlg.loaded.value("NAZIV_KORISNIKA").toString(), QString(tag == -1 ? "" : "Ana"));
-        QCOMPARE(dlg.ColumnNames.size(), 20);
+        QCOMPARE(dlg.ColumnNames.size(), 21);
         if (tag == -1) QCOMPARE(dlg.focusWidget(), dlg.firstEdit);
         QVERIFY(!e.dm.IBTransaction1.isActive());
         QVERIFY(e.dialogs.shown.empty());

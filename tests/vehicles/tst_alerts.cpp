@@ -167,7 +167,8 @@ private slots:
     {
         env->db.exec({
             "insert into KORISNICI (IDKORISNIKA, NAZIV_KORISNIKA, ZASTUPA_TVRTKU_DANE, ADRESA) values (1, 'Ana Horvat', 'NE', 'Split')",
-            vehicle(1, "Opel"), registration(1, "ZG 1-A", -100, 200), vehicle(2, "Kia"), registration(2, "ZG 2-B", -100, 200),
+            vehicle(1, "Opel"), registration(1, "ZG 1-A", -100, 200), insurance(1, 1, -10, 300),
+            vehicle(2, "Kia"), registration(2, "ZG 2-B", -100, 200), insurance(2, 2, -10, 300),
             // 1: back 2 days late, into the rental that began 3 days ago; then a booking ahead
             contract(1, 1, -10, 5, day(-2)), contract(2, 1, -3, 2, day(-1)), contract(3, 1, 5, 2, "null"),
             // 2: still out (overdue) when the booking in 4 days begins
