@@ -1,6 +1,7 @@
 // `kavor-db demo` builds a database a new user can try at once: a fleet with registrations
 // and prices, customers, and contracts that follow the free-vehicle rule and add up.
 #include "db/datamodule.h"
+#include "db/occupancy.h"
 #include <QCoreApplication>
 #include <QLocale>
 #include <QProcess>
@@ -60,11 +61,12 @@ private slots:
                "< current_date" << 1 << 1;
         QTest::newRow("services") << "select count(*) from SERVISI" << 15 << 100;
         QTest::newRow("insurances") << "select count(*) from OSIGURANJA" << 15 << 100;
-        // the free-vehicle rule: no two contracts of a vehicle overlap, an open one is its last
+        // the occupancy rule: no two contracts of a vehicle hold it on one day (a car back on a day
+        // may go out again that day)
         QTest::newRow("overlapping rentals")
             << "select count(*) from UGOVORI a join UGOVORI b on a.IDVOZILA = b.IDVOZILA and a.IDUGOVORA < b.IDUGOVORA "
-               "where a.DATUM_UGOVORA <= coalesce(b.DATUM_ZAVRSETKA, date '3000-01-01') "
-               "and b.DATUM_UGOVORA <= coalesce(a.DATUM_ZAVRSETKA, date '3000-01-01')" << 0 << 0;
+               "where " + db::occupiesSql("b", "a.DATUM_UGOVORA", db::occupancyEndSql("a", "current_date"), "current_date")
+            << 0 << 0;
         QTest::newRow("rental without a registration")
             << "select count(*) from UGOVORI u where not exists (select 1 from REGOZ r where r.IDVOZILA = u.IDVOZILA "
                "and u.DATUM_UGOVORA between r.VRIJEDI_OD and r.VRIJEDI_DO)" << 0 << 0;

@@ -199,7 +199,9 @@ private slots:
         auto open = [&](int row) {
             Seen seen;
             QTimer::singleShot(0, qApp, [&] {
-                QCoreApplication::processEvents();   // the warning the editor posts while opening
+                // the warning the editor posts while opening (its placing on the screen and its
+                // activation take a few turns of the event loop first)
+                for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
                 QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(e));
                 seen.date = e->DATUM_UGOVORA->value();
                 const db::Value v = e->IBQuery1.value("IDVOZILA");
