@@ -70,7 +70,8 @@ void enterDate(fw::TDatePicker* picker, const QDate& d)
 {
     QApplication::setActiveWindow(picker->window());
     reveal(picker);
-    picker->setFocus(Qt::TabFocusReason);   // the first section selected
+    picker->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);   // what it holds selected, replaced by the typing
     typeText(picker, d.toString(QStringLiteral("dd")));
     typeText(picker, d.toString(QStringLiteral("MM")));
     typeText(picker, QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')));
