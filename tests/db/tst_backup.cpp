@@ -394,6 +394,19 @@ private slots:
     // Killed (a power cut) or interrupted (Ctrl+C) at each stage of the restore: the old
     // database stays whole at its path, the tool ends without crashing, and a later restore
     // works.
+    // A database large enough for a backup or restore to take a while (many colours), made once
+    // for the test functions that interrupt one; empty when it could not be made.
+    QString bigDatabase()
+    {
+        const QString big = dir.filePath(QStringLiteral("velika.fdb"));
+        if (QFile::exists(big)) return big;
+        if (!QFile::copy(demo, big)) return QString();
+        QFile::setPermissions(big, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        exec(big, {QStringLiteral("execute block as declare i integer = 0; begin while (i < 300000) do begin "
+                                  "insert into BOJE (BOJA, NAZIV_BOJE) values (10000000 + :i, 'Boja ' || :i); i = i + 1; end end")});
+        return big;
+    }
+
     void restoreStoppedHalfWay_data()
     {
         QTest::addColumn<QString>("when");
@@ -409,15 +422,9 @@ private slots:
     {
         QFETCH(QString, when);
         QFETCH(int, sig);
-        // a database large enough for the restore to take a while (many colours), and its backup
-        const QString big = dir.filePath(QStringLiteral("velika.fdb")), file = dir.filePath(QStringLiteral("prekid.fbk"));
-        if (!QFile::exists(file)) {
-            QVERIFY(QFile::copy(demo, big));
-            QFile::setPermissions(big, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            exec(big, {QStringLiteral("execute block as declare i integer = 0; begin while (i < 300000) do begin "
-                                      "insert into BOJE (BOJA, NAZIV_BOJE) values (10000000 + :i, 'Boja ' || :i); i = i + 1; end end")});
-            QVERIFY(db::backupDatabase(local(big), file).verified());
-        }
+        const QString big = bigDatabase(), file = dir.filePath(QStringLiteral("prekid.fbk"));
+        QVERIFY(!big.isEmpty());
+        if (!QFile::exists(file)) QVERIFY(db::backupDatabase(local(big), file).verified());
         const QString path = dir.filePath(QStringLiteral("kavor.fdb"));
         QFile::remove(path);
         QVERIFY(QFile::copy(big, path));
@@ -458,8 +465,8 @@ private slots:
     void backupInterrupted()
     {
         QFETCH(QString, when);
-        const QString big = dir.filePath(QStringLiteral("velika.fdb"));
-        if (!QFile::exists(big)) QSKIP("needs the large database of restoreStoppedHalfWay");
+        const QString big = bigDatabase();
+        QVERIFY(!big.isEmpty());
         const QString file = dir.filePath(QStringLiteral("prekinuta.fbk"));
         QFile previous(file);
         QVERIFY(previous.open(QIODevice::WriteOnly));
